@@ -1,0 +1,26 @@
+// Great-circle bearing and distance from the home station, and the pixel of a point on the
+// azimuthal-equidistant map centred on it.
+#pragma once
+
+#include <cstdint>
+
+// The program's own values of pi and its multiples; every angle uses these, not full
+// precision, so that pixels come out as the map has always drawn them.
+inline constexpr double kPi = 3.1415926536;
+inline constexpr double kMinusPi = -3.1415926536;
+inline constexpr double kTwoPi = 6.2831853072;
+inline constexpr double kHalfPi = 1.5707963268;
+inline constexpr double kThreeHalvesPi = 4.7123889804;
+inline constexpr float kHalfTurnDegrees = 180.0f;
+inline constexpr float kMinutesPerDegree = 60.0f;
+inline constexpr float kLowestCosine = -1.0f;
+inline constexpr double kMilesPerDegree = 69.048;
+
+// Map disc radius and rim pointer radius, pixels.
+inline constexpr double kMapRadius = 200.0;
+inline constexpr double kPointerRadius = 212.0;
+
+// latitude_min, longitude_min: whole minutes of arc, North and East positive.
+// Sets bearing, distance, x and y; with heading exactly 1 also xpointer and ypointer.
+void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min,
+                       std::int16_t heading);

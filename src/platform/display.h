@@ -1,0 +1,32 @@
+// What shows the screens to the user and brings the keys back. The program never sees
+// which display runs; it only draws into the two models.
+#pragma once
+
+#include <memory>
+
+#include "graphics_surface.h"
+#include "keys.h"
+#include "text_console.h"
+
+namespace platform {
+
+enum class ScreenMode { text, graphics };
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Show the screen of the given mode as the models now stand. Called before every wait
+    // for a key; a display may keep the references to redraw (blink) while it waits.
+    virtual void present(ScreenMode mode, const TextConsole& text,
+                         const GraphicsSurface& graphics) = 0;
+
+    // Block until the user presses a key.
+    virtual Key wait_key() = 0;
+
+    // Hand the screen back to the caller before the program's last words go to standard
+    // output. Nothing is presented afterwards.
+    virtual void release() {}
+};
+
+}  // namespace platform
