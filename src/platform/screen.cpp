@@ -1,0 +1,55 @@
+#include "screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+namespace {
+
+struct Screens {
+    TextConsole text;
+    GraphicsSurface graphics;
+    std::unique_ptr<Display> display;
+    bool released = false;
+    bool in_graphics = false;
+};
+
+Screens& screens() {
+    static Screens instance;
+    return instance;
+}
+
+}  // namespace
+
+TextConsole& text_screen() { return screens().text; }
+GraphicsSurface& graphics_screen() { return screens().graphics; }
+bool graphics_active() { return screens().in_graphics; }
+void set_graphics_active(bool active) { screens().in_graphics = active; }
+
+void use_display(std::unique_ptr<Display> display) {
+    screens().display = std::move(display);
+    screens().released = false;
+}
+
+Key read_key() {
+    Screens& s = screens();
+    if (!s.display || s.released) {
+        // A key asked for with nothing to show the screen on can never arrive.
+        std::fputs("talvoren: no display to read keys from\n", stderr);
+        std::exit(1);
+    }
+    s.display->present(s.in_graphics ? ScreenMode::graphics : ScreenMode::text, s.text,
+                       s.graphics);
+    return s.display->wait_key();
+}
+
+void release_display() {
+    Screens& s = screens();
+    if (s.display && !s.released) {
+        s.display->release();
+        s.released = true;
+    }
+}
+
+}  // namespace platform

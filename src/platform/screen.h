@@ -10,7 +10,9 @@ namespace platform {
 
 TextConsole& text_screen();
 GraphicsSurface& graphics_screen();
+// Which screen the display shows: graphics between initgraph and closegraph.
 bool graphics_active();
+void set_graphics_active(bool active);
 
 // Installs the display the program runs on; it must be set before the first key is read.
 void use_display(std::unique_ptr<Display> display);

@@ -1,0 +1,26 @@
+#include "ui/program.h"
+
+#include "db/get_locations.h"
+#include "map/map_screen.h"
+#include "platform/console.h"
+#include "ui/checkqth.h"
+#include "ui/destination_search.h"
+#include "ui/menu.h"
+#include "ui/state.h"
+
+void run_program() {
+    curx = static_cast<std::int16_t>(platform::wherex());
+    cury = static_cast<std::int16_t>(platform::wherey());
+    platform::gettext(1, 1, 80, 25, screensaver[0].data());
+    mk_window();
+    checkqth(0);
+    get_locations();
+    for (;;) {
+        if (destination_search() == 0) {
+            startgrf();
+        }
+        get_map();
+        drawline();
+        results();
+    }
+}

@@ -1,0 +1,150 @@
+// The console and graphics calls over the shared screens: key codes, mode changes and
+// screen copies.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/screen.h"
+#include "support/scripted_display.h"
+
+namespace {
+
+using namespace platform;
+
+TEST(Keyboard, ExtendedKeyGivesZeroThenScanCodeFromOneWait) {
+    auto& display = testing_support::use_keys("<F3>a");
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), 61);
+    EXPECT_EQ(display.waits, 1);
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(display.waits, 2);
+}
+
+TEST(Keyboard, GetcheEchoesPlainKeysOnly) {
+    testing_support::use_keys("x<UP>");
+    gotoxy(5, 2);
+    EXPECT_EQ(getche(), 'x');
+    EXPECT_EQ(text_screen().at(5, 2).ch, 'x');
+    EXPECT_EQ(wherex(), 6);
+    EXPECT_EQ(getche(), 0);
+    EXPECT_EQ(getche(), 72);
+    EXPECT_EQ(wherex(), 6);
+}
+
+TEST(Keyboard, DisplayIsShownTheActiveModeBeforeEachWait) {
+    auto& display = testing_support::use_keys("ab");
+    getch();
+    EXPECT_EQ(display.last_mode, ScreenMode::text);
+    std::int16_t driver = 0, mode = 1;
+    initgraph(&driver, &mode, "");
+    getch();
+    EXPECT_EQ(display.last_mode, ScreenMode::graphics);
+    closegraph();
+}
+
+TEST(ScrollFlag, DecidesWhetherAWriteOnTheLastRowScrolls) {
+    testing_support::use_keys("");
+    window(1, 1, 4, 2);
+    gotoxy(1, 1);
+    cputs("abcdefgh");  // fills both rows
+    _wscroll = 0;
+    cputs("WXYZ");  // rewrites row 2 and stays there
+    EXPECT_EQ(text_screen().at(1, 1).ch, 'a');
+    EXPECT_EQ(text_screen().at(1, 2).ch, 'W');
+    EXPECT_EQ(wherey(), 2);
+    _wscroll = 1;
+    cputs("1234");  // the last row's end scrolls the window
+    EXPECT_EQ(text_screen().at(1, 1).ch, '1');
+    EXPECT_EQ(text_screen().at(1, 2).ch, ' ');
+}
+
+TEST(ScreenCopies, WholeScreenRoundTripsWhateverWindowIsActive) {
+    testing_support::use_keys("");
+    textbackground(1);
+    clrscr();
+    gotoxy(80, 25);
+    cprintf("%d", 7);
+    std::array<std::uint8_t, 4096> saved{};
+    ASSERT_EQ(gettext(1, 1, 80, 25, saved.data()), 1);
+    window(20, 5, 30, 8);
+    textbackground(4);
+    clrscr();
+    ASSERT_EQ(puttext(1, 1, 80, 25, saved.data()), 1);
+    std::array<std::uint8_t, 4096> again{};
+    gettext(1, 1, 80, 25, again.data());
+    EXPECT_EQ(saved, again);
+    EXPECT_EQ(text_screen().at(80, 25).ch, '7');
+    EXPECT_EQ(gettext(0, 1, 80, 25, again.data()), 0);
+}
+
+TEST(GraphicsMode, CloseLeavesABlankTextScreenAndIsHarmlessInTextMode) {
+    testing_support::use_keys("");
+    cputs("menu");
+    closegraph();  // text mode: nothing happens
+    EXPECT_EQ(text_screen().at(1, 1).ch, 'm');
+    std::int16_t driver = 0, mode = 1;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), 0);
+    EXPECT_TRUE(graphics_active());
+    // Text written while the map shows changes the text screen only.
+    gotoxy(1, 1);
+    cputs("X");
+    EXPECT_EQ(getpixel(0, 0), 0);
+    closegraph();
+    EXPECT_FALSE(graphics_active());
+    EXPECT_EQ(text_screen().at(1, 1).ch, ' ');
+    EXPECT_EQ(text_screen().at(1, 1).attr, 0x07);
+}
+
+TEST(GraphicsMode, EnteringAgainRestoresDefaults) {
+    testing_support::use_keys("");
+    std::int16_t driver = 0, mode = 1;
+    initgraph(&driver, &mode, "");
+    setcolor(4);
+    setlinestyle(0, 3, 3);
+    settextjustify(1, 0);
+    setbkcolor(8);
+    putpixel(10, 10, 5);
+    initgraph(&driver, &mode, "");
+    const GraphicsSurface& g = graphics_screen();
+    EXPECT_EQ(g.get_pixel(10, 10), 0);
+    EXPECT_EQ(g.color(), 15);
+    EXPECT_EQ(g.line_thickness(), 1);
+    EXPECT_EQ(g.horizontal_anchor(), HorizontalAnchor::left);
+    EXPECT_EQ(g.vertical_anchor(), VerticalAnchor::top);
+    EXPECT_EQ(g.background(), 0);
+    EXPECT_EQ(getmaxx(), 639);
+    EXPECT_EQ(getmaxy(), 479);
+    closegraph();
+}
+
+TEST(GraphicsCalls, JustifyCodesMapToAnchors) {
+    testing_support::use_keys("");
+    const struct {
+        int h, v;
+        HorizontalAnchor ha;
+        VerticalAnchor va;
+    } cases[] = {
+        {0, 2, HorizontalAnchor::left, VerticalAnchor::top},
+        {1, 1, HorizontalAnchor::centre, VerticalAnchor::centre},
+        {2, 0, HorizontalAnchor::right, VerticalAnchor::bottom},
+    };
+    for (const auto& c : cases) {
+        settextjustify(c.h, c.v);
+        EXPECT_EQ(graphics_screen().horizontal_anchor(), c.ha);
+        EXPECT_EQ(graphics_screen().vertical_anchor(), c.va);
+    }
+}
+
+TEST(StandardOutput, HandsTheScreenBackBeforePrinting) {
+    auto& display = testing_support::use_keys("");
+    ::testing::internal::CaptureStdout();
+    platform::puts("73");
+    platform::printf("%s!", "de");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "73\nde!");
+    EXPECT_EQ(display.releases, 1);
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything (program, replay tool, tests, benchmarks) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/ensure-packages.sh g++ cmake make zlib1g-dev libgtest-dev libbenchmark-dev
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVOREN_WERROR="$werror" >/dev/null
+cmake --build build/test -j"$(nproc)"
+ctest --test-dir build/test --output-on-failure -j"$(nproc)"
