@@ -11,8 +11,12 @@ constexpr std::uint8_t kEsc = 0x1B;
 // Longer parameter strings are no key; they are read to their end and dropped.
 constexpr std::size_t kMaxParams = 32;
 
-constexpr bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_final(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+constexpr bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // "ESC [ n ~" and its rxvt variants with ^ $ @ for Ctrl, Shift and both.
 std::optional<std::uint8_t> numbered_key_scan(int number) {
@@ -130,7 +134,9 @@ void TerminalKeyDecoder::feed(std::uint8_t byte) {
     }
 }
 
-void TerminalKeyDecoder::timeout() { abandon(); }
+void TerminalKeyDecoder::timeout() {
+    abandon();
+}
 
 std::optional<Key> TerminalKeyDecoder::next() {
     if (keys_.empty()) {

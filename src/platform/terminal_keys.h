@@ -16,7 +16,7 @@ namespace platform {
 // Escape and the next key arriving together) gives Escape and then that key, so a quick
 // Escape is never lost.
 class TerminalKeyDecoder {
-public:
+  public:
     void feed(std::uint8_t byte);
     // No byte came within the lone-Escape wait: a lone Escape becomes key 27, "ESC [" and
     // "ESC O" become Escape and the bracket or letter, a longer unfinished sequence is dropped.
@@ -26,7 +26,7 @@ public:
     // Bytes of an unfinished sequence or character are waiting.
     bool pending() const { return state_ != State::ground; }
 
-private:
+  private:
     enum class State : std::uint8_t { ground, escape, csi, ss3, linux_function, utf8 };
 
     void ground(std::uint8_t byte);

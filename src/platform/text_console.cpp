@@ -8,8 +8,8 @@ namespace platform {
 namespace {
 
 constexpr bool on_screen(int left, int top, int right, int bottom) {
-    return left >= 1 && top >= 1 && right <= kTextColumns && bottom <= kTextRows &&
-           left <= right && top <= bottom;
+    return left >= 1 && top >= 1 && right <= kTextColumns && bottom <= kTextRows && left <= right &&
+           top <= bottom;
 }
 
 }  // namespace
@@ -45,7 +45,9 @@ void TextConsole::textbackground(int color) {
     attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((color & 0x07) << 4));
 }
 
-void TextConsole::textattr(std::uint8_t attr) { attr_ = attr; }
+void TextConsole::textattr(std::uint8_t attr) {
+    attr_ = attr;
+}
 
 void TextConsole::clrscr() {
     for (int row = top_; row <= bottom_; ++row) {
@@ -127,7 +129,9 @@ bool TextConsole::put_text(int left, int top, int right, int bottom, const std::
     return true;
 }
 
-void TextConsole::reset_cells() { cells_.fill(Cell{}); }
+void TextConsole::reset_cells() {
+    cells_.fill(Cell{});
+}
 
 std::string TextConsole::dump() const {
     std::string out;

@@ -1,0 +1,611 @@
+#include "platform/terminal_display.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using terminal::ColorDepth;
+using terminal::Frame;
+using terminal::PictureArea;
+using terminal::Profile;
+using terminal::TermCell;
+
+constexpr std::string_view kUpperHalf = "\xE2\x96\x80";
+constexpr std::string_view kLowerHalf = "\xE2\x96\x84";
+constexpr std::string_view kFullBlock = "\xE2\x96\x88";
+constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// ---- Colours and environment ----
+
+struct ColorRow {
+    int pc;
+    const char* fg16;
+    const char* bg16;
+    const char* fg256;
+    const char* bg256;
+};
+
+// ANSI numbers red=1 green=2 blue=4 against the PC's blue=1 green=2 red=4; bright colours as
+// aixterm 90-97 / 100-107; the 256-colour entries nearest to the VGA tones.
+const ColorRow kColorRows[] = {
+    {0, "30", "40", "38;5;16", "48;5;16"},     {1, "34", "44", "38;5;19", "48;5;19"},
+    {2, "32", "42", "38;5;34", "48;5;34"},     {3, "36", "46", "38;5;37", "48;5;37"},
+    {4, "31", "41", "38;5;124", "48;5;124"},   {5, "35", "45", "38;5;127", "48;5;127"},
+    {6, "33", "43", "38;5;130", "48;5;130"},   {7, "37", "47", "38;5;248", "48;5;248"},
+    {8, "90", "100", "38;5;240", "48;5;240"},  {9, "94", "104", "38;5;63", "48;5;63"},
+    {10, "92", "102", "38;5;83", "48;5;83"},   {11, "96", "106", "38;5;87", "48;5;87"},
+    {12, "91", "101", "38;5;203", "48;5;203"}, {13, "95", "105", "38;5;207", "48;5;207"},
+    {14, "93", "103", "38;5;227", "48;5;227"}, {15, "97", "107", "38;5;231", "48;5;231"},
+};
+
+TEST(TerminalColors, MapPcColoursToSgr) {
+    for (const ColorRow& row : kColorRows) {
+        SCOPED_TRACE(row.pc);
+        EXPECT_EQ(terminal::sgr_foreground(row.pc, ColorDepth::ansi16), row.fg16);
+        EXPECT_EQ(terminal::sgr_background(row.pc, ColorDepth::ansi16), row.bg16);
+        EXPECT_EQ(terminal::sgr_foreground(row.pc, ColorDepth::xterm256), row.fg256);
+        EXPECT_EQ(terminal::sgr_background(row.pc, ColorDepth::xterm256), row.bg256);
+    }
+}
+
+TEST(TerminalProfile, ReadsTheEnvironment) {
+    struct Row {
+        const char* term;
+        const char* colorterm;
+        const char* escdelay;
+        Profile expected;
+    };
+    const Row rows[] = {
+        {"xterm-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50}},
+        {"tmux-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50}},
+        {"screen-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50}},
+        {"xterm", "truecolor", nullptr, {ColorDepth::xterm256, false, 50}},
+        {"xterm", "", nullptr, {ColorDepth::ansi16, false, 50}},
+        {"screen", nullptr, nullptr, {ColorDepth::ansi16, false, 50}},
+        {nullptr, nullptr, nullptr, {ColorDepth::ansi16, false, 50}},
+        {"linux", "truecolor", nullptr, {ColorDepth::ansi16, true, 50}},
+        {"xterm", nullptr, "10", {ColorDepth::ansi16, false, 10}},
+        {"xterm", nullptr, "0", {ColorDepth::ansi16, false, 0}},
+        {"xterm", nullptr, "99999999999", {ColorDepth::ansi16, false, 30000}},
+        {"xterm", nullptr, "-5", {ColorDepth::ansi16, false, 50}},
+        {"xterm", nullptr, "1e3", {ColorDepth::ansi16, false, 50}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.term ? row.term : "(unset)") + " " +
+                     (row.escdelay ? row.escdelay : ""));
+        EXPECT_EQ(terminal::profile_from(row.term, row.colorterm, row.escdelay), row.expected);
+    }
+}
+
+TEST(TerminalCell, NeverCarriesAControlCharacter) {
+    EXPECT_EQ(TermCell::make("\x1b", 7, 0).text(), " ");
+    EXPECT_EQ(TermCell::make("", 7, 0).text(), " ");
+    EXPECT_EQ(TermCell::make("\xC3\xA9\n", 7, 0).text(), " ");
+    EXPECT_EQ(TermCell::make("too long", 7, 0).text(), " ");
+    EXPECT_EQ(TermCell::make("\xC3\xA9", 7, 0).text(), "\xC3\xA9");
+}
+
+// ---- Text screen ----
+
+TEST(TerminalTextFrame, ShowsCellsColoursAndCursor) {
+    TextConsole text;
+    text.textattr(0x1E);  // yellow on blue
+    text.gotoxy(3, 2);
+    text.write("H\xB0", false);
+    const Frame frame = terminal::text_frame(text, 100, 30, true);
+    ASSERT_EQ(frame.columns, 100);
+    ASSERT_EQ(frame.rows, 30);
+    EXPECT_EQ(frame.at(3, 2).text(), "H");
+    EXPECT_EQ(frame.at(3, 2).fg, 14);
+    EXPECT_EQ(frame.at(3, 2).bg, 1);
+    EXPECT_EQ(frame.at(4, 2).text(), "\xE2\x96\x91");  // light shade
+    EXPECT_EQ(frame.at(1, 1), TermCell::make(" ", 7, 0));
+    // Outside the 80 x 25 screen the terminal stays blank.
+    EXPECT_EQ(frame.at(81, 2), TermCell::make(" ", 7, 0));
+    EXPECT_EQ(frame.at(3, 26), TermCell::make(" ", 7, 0));
+    EXPECT_TRUE(frame.cursor_visible);
+    EXPECT_EQ(frame.cursor_column, 5);
+    EXPECT_EQ(frame.cursor_row, 2);
+
+    text.set_cursor_shape(CursorShape::hidden);
+    EXPECT_FALSE(terminal::text_frame(text, 80, 25, true).cursor_visible);
+}
+
+TEST(TerminalTextFrame, BlinkingCellsShowBlankInTheirBackgroundWhenOff) {
+    TextConsole text;
+    EXPECT_FALSE(terminal::has_blinking_cells(text));
+    text.textattr(0x80 | 0x20 | 12);  // blinking light red on green
+    text.write("X", false);
+    text.textattr(0x07);
+    text.write("Y", false);
+    EXPECT_TRUE(terminal::has_blinking_cells(text));
+
+    const Frame on = terminal::text_frame(text, 80, 25, true);
+    const Frame off = terminal::text_frame(text, 80, 25, false);
+    EXPECT_EQ(on.at(1, 1), TermCell::make("X", 12, 2));
+    EXPECT_EQ(off.at(1, 1).text(), " ");
+    EXPECT_EQ(off.at(1, 1).bg, 2);
+    EXPECT_EQ(on.at(2, 1), off.at(2, 1));
+}
+
+TEST(TerminalNotice, CentresTheSizeMessage) {
+    const Frame frame = terminal::size_notice_frame(60, 20);
+    const std::string message = "Talvoren needs 80 x 25, this terminal is 60 x 20";
+    int found_row = 0;
+    for (int row = 1; row <= frame.rows; ++row) {
+        std::string line;
+        for (int column = 1; column <= frame.columns; ++column) {
+            line += frame.at(column, row).text();
+        }
+        const std::size_t at = line.find(message);
+        if (at != std::string::npos) {
+            found_row = row;
+            const std::size_t right = line.size() - at - message.size();
+            EXPECT_LE(at > right ? at - right : right - at, 1u);
+        } else {
+            EXPECT_EQ(line, std::string(60, ' '));
+        }
+    }
+    EXPECT_EQ(found_row, 10);
+    EXPECT_FALSE(frame.cursor_visible);
+}
+
+TEST(TerminalNotice, SplitsTheMessageOnANarrowTerminal) {
+    const Frame frame = terminal::size_notice_frame(30, 10);
+    std::string all;
+    for (int row = 1; row <= frame.rows; ++row) {
+        for (int column = 1; column <= frame.columns; ++column) {
+            all += frame.at(column, row).text();
+        }
+        all += '\n';
+    }
+    EXPECT_NE(all.find("Talvoren needs 80 x 25,"), std::string::npos);
+    EXPECT_NE(all.find("this terminal is 30 x 10"), std::string::npos);
+    // A terminal too small for either line still gets cells, never a crash.
+    EXPECT_EQ(terminal::size_notice_frame(5, 1).cells.size(), 5u);
+}
+
+// ---- Picture ----
+
+TEST(TerminalPicture, AreaOnTheStandardTerminalIsTheCentred66By25) {
+    EXPECT_EQ(terminal::picture_area(80, 25), (PictureArea{7, 0, 66, 25}));
+}
+
+TEST(TerminalPicture, AreaIsTheLargestCentredFourByThreeThatFits) {
+    for (const auto& [columns, rows] : std::vector<std::pair<int, int>>{
+             {80, 25}, {81, 25}, {132, 43}, {200, 50}, {100, 100}, {80, 200}, {1000, 400}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+        const PictureArea area = terminal::picture_area(columns, rows);
+        EXPECT_GE(area.left, 0);
+        EXPECT_GE(area.top, 0);
+        EXPECT_LE(area.left + area.columns, columns);
+        EXPECT_LE(area.top + area.rows, rows);
+        EXPECT_LE(std::abs(2 * area.left + area.columns - columns), 1);
+        EXPECT_LE(std::abs(2 * area.top + area.rows - rows), 1);
+        // A cell is two pixels high: columns / (2 rows) = 4 / 3 to within a cell.
+        EXPECT_LE(std::abs(3 * area.columns - 8 * area.rows), 8);
+        // As large as fits, but never more cells than pixels.
+        EXPECT_TRUE(area.columns >= columns - 2 || area.rows == std::min(rows, 240));
+        EXPECT_LE(area.columns, 640);
+        EXPECT_LE(area.rows, 240);
+    }
+}
+
+std::vector<std::uint8_t> picture(std::uint8_t color) {
+    return std::vector<std::uint8_t>(kGraphicsWidth * kGraphicsHeight, color);
+}
+
+TEST(TerminalPicture, ThinLinesSurviveTheScaling) {
+    // A one-pixel line across a dark grey screen: a majority vote per box would lose it.
+    std::vector<std::uint8_t> shown = picture(8);
+    for (int x = 0; x < kGraphicsWidth; ++x) {
+        shown[100 * kGraphicsWidth + x] = 14;
+    }
+    const std::vector<std::uint8_t> boxes = terminal::picture_boxes(shown, 66, 50);
+    ASSERT_EQ(boxes.size(), 66u * 50u);
+    // Box row 10 covers picture rows 96 to 105.
+    for (int by = 0; by < 50; ++by) {
+        for (int bx = 0; bx < 66; ++bx) {
+            ASSERT_EQ(boxes[by * 66 + bx], by == 10 ? 14 : 8) << bx << "," << by;
+        }
+    }
+}
+
+TEST(TerminalPicture, EquallyCommonColoursGoByTheirShareOfTheBox) {
+    std::vector<std::uint8_t> shown = picture(6);
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+        for (int x = 0; x < kGraphicsWidth / 2; ++x) {
+            shown[y * kGraphicsWidth + x] = 1;
+        }
+    }
+    // The middle box covers x 213 to 425: 107 columns of blue, 106 of brown.
+    EXPECT_EQ(terminal::picture_boxes(shown, 3, 1), (std::vector<std::uint8_t>{1, 1, 6}));
+    EXPECT_EQ(terminal::picture_boxes(picture(3), 1, 1), std::vector<std::uint8_t>{3});
+}
+
+TEST(TerminalPicture, RejectsWrongSizes) {
+    EXPECT_TRUE(terminal::picture_boxes(std::vector<std::uint8_t>(100), 10, 10).empty());
+    EXPECT_TRUE(terminal::picture_boxes(picture(0), 0, 10).empty());
+    EXPECT_TRUE(terminal::picture_boxes(picture(0), 641, 10).empty());
+    EXPECT_TRUE(terminal::picture_boxes(picture(0), 10, 481).empty());
+    EXPECT_EQ(terminal::picture_boxes(picture(0), 640, 480).size(), 640u * 480u);
+}
+
+TEST(TerminalPicture, HalfBlocksPutTheUpperPixelInTheForeground) {
+    struct Row {
+        int upper, lower;
+        bool bright_backgrounds;
+        std::string_view glyph;
+        int fg, bg;
+    };
+    const Row rows[] = {
+        {1, 2, true, kUpperHalf, 1, 2},
+        {1, 12, true, kUpperHalf, 1, 12},
+        // The Linux console has only dark backgrounds: the bright half goes in front.
+        {1, 12, false, kLowerHalf, 12, 1},
+        {12, 1, false, kUpperHalf, 12, 1},
+        {12, 12, false, kFullBlock, 12, 0},
+        {9, 12, false, kUpperHalf, 9, 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.upper) + "/" + std::to_string(row.lower));
+        const TermCell cell = terminal::half_block(row.upper, row.lower, row.bright_backgrounds);
+        EXPECT_EQ(cell.text(), row.glyph);
+        EXPECT_EQ(cell.fg, row.fg);
+        EXPECT_EQ(cell.bg, row.bg);
+    }
+}
+
+TEST(TerminalPicture, GraphicsFrameShowsTheSurfaceCentred) {
+    GraphicsSurface graphics;
+    graphics.set_background(1);  // pixels of colour 0 show blue
+    for (int x = 0; x < kGraphicsWidth; ++x) {
+        graphics.put_pixel(x, kGraphicsHeight - 1, 14);
+    }
+    const Frame frame = terminal::graphics_frame(graphics, 80, 25, true);
+    EXPECT_FALSE(frame.cursor_visible);
+    EXPECT_EQ(frame.at(7, 1), TermCell::make(" ", 7, 0));
+    EXPECT_EQ(frame.at(74, 25), TermCell::make(" ", 7, 0));
+    EXPECT_EQ(frame.at(8, 1), TermCell::make(kUpperHalf, 1, 1));
+    EXPECT_EQ(frame.at(73, 24), TermCell::make(kUpperHalf, 1, 1));
+    // The bottom picture row is the lower half of the last cell row.
+    EXPECT_EQ(frame.at(40, 25), TermCell::make(kUpperHalf, 1, 14));
+}
+
+// ---- Drawing a frame ----
+
+Frame row_frame(std::string_view glyphs, std::vector<std::pair<int, int>> colors) {
+    Frame frame = Frame::blank(static_cast<int>(glyphs.size()), 1);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        frame.at(static_cast<int>(i) + 1, 1) =
+            TermCell::make(glyphs.substr(i, 1), colors[i].first, colors[i].second);
+    }
+    return frame;
+}
+
+TEST(TerminalFrameUpdate, FirstFrameIsDrawnWholeWithColourChangesOnly) {
+    const Frame frame = row_frame("abc", {{7, 0}, {7, 0}, {14, 1}});
+    EXPECT_EQ(terminal::frame_update(Frame{}, frame, ColorDepth::ansi16),
+              "\x1b[1;1H\x1b[0;37;40mab\x1b[93;44mc");
+    EXPECT_EQ(terminal::frame_update(Frame{}, frame, ColorDepth::xterm256),
+              "\x1b[1;1H\x1b[0;38;5;248;48;5;16mab\x1b[38;5;227;48;5;19mc");
+}
+
+TEST(TerminalFrameUpdate, RedrawsOnlyChangedCells) {
+    const Frame before = row_frame("abcd", {{7, 0}, {7, 0}, {7, 0}, {7, 0}});
+    const Frame after = row_frame("abXd", {{7, 0}, {7, 0}, {6, 0}, {7, 0}});
+    EXPECT_EQ(terminal::frame_update(before, after, ColorDepth::ansi16), "\x1b[1;3H\x1b[0;33;40mX");
+    EXPECT_EQ(terminal::frame_update(after, after, ColorDepth::ansi16), "");
+    // A new size redraws everything.
+    Frame wider = Frame::blank(5, 1);
+    EXPECT_EQ(terminal::frame_update(after, wider, ColorDepth::ansi16),
+              "\x1b[1;1H\x1b[0;37;40m     ");
+}
+
+TEST(TerminalFrameUpdate, PlacesShowsAndHidesTheCursor) {
+    Frame hidden = row_frame("ab", {{7, 0}, {7, 0}});
+    Frame shown = hidden;
+    shown.cursor_visible = true;
+    shown.cursor_column = 2;
+    EXPECT_EQ(terminal::frame_update(hidden, shown, ColorDepth::ansi16), "\x1b[1;2H\x1b[?25h");
+    EXPECT_EQ(terminal::frame_update(shown, hidden, ColorDepth::ansi16), "\x1b[?25l");
+    EXPECT_EQ(terminal::frame_update(shown, shown, ColorDepth::ansi16), "");
+    // The cursor is hidden while cells change under it.
+    Frame changed = shown;
+    changed.at(1, 1) = TermCell::make("z", 7, 0);
+    EXPECT_EQ(terminal::frame_update(shown, changed, ColorDepth::ansi16),
+              "\x1b[?25l\x1b[1;1H\x1b[0;37;40mz\x1b[1;2H\x1b[?25h");
+}
+
+// ---- Against a pseudo-terminal ----
+
+// The master side of a pseudo-terminal, with everything the display writes collected.
+class PseudoTerminal {
+  public:
+    PseudoTerminal(int columns, int rows) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            return;
+        }
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        resize(columns, rows);
+        reader_ = std::thread([this] { collect(); });
+    }
+    ~PseudoTerminal() {
+        close_master();
+        if (slave_ >= 0) {
+            ::close(slave_);
+        }
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool ok() const { return master_ >= 0 && slave_ >= 0; }
+    int slave() const { return slave_; }
+
+    void resize(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // Waits (a generous while, so a stuck display fails instead of hanging) until the output
+    // holds `part` after position `from`; the position just past it, or npos.
+    std::size_t wait_for(std::string_view part, std::size_t from = 0) {
+        std::unique_lock lock(mutex_);
+        std::size_t at = std::string::npos;
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            at = output_.find(part, from);
+            return at != std::string::npos || done_;
+        });
+        return at == std::string::npos ? at : at + part.size();
+    }
+    std::string output() {
+        const std::lock_guard lock(mutex_);
+        return output_;
+    }
+    // The display then sees the terminal hang up.
+    void close_master() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+        if (master_ >= 0) {
+            ::close(master_);
+            master_ = -1;
+        }
+    }
+
+  private:
+    void collect() {
+        std::array<char, 4096> buffer{};
+        for (;;) {
+            pollfd fd{master_, POLLIN, 0};
+            // Wakes now and then to notice that it is to stop.
+            if (::poll(&fd, 1, 20) == 0) {
+                const std::lock_guard lock(mutex_);
+                if (stop_) {
+                    break;
+                }
+                continue;
+            }
+            const ssize_t n = ::read(fd.fd, buffer.data(), buffer.size());
+            if (n <= 0) {
+                break;
+            }
+            const std::lock_guard lock(mutex_);
+            output_.append(buffer.data(), static_cast<std::size_t>(n));
+            changed_.notify_all();
+        }
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string output_;
+    bool done_ = false;
+    bool stop_ = false;
+};
+
+constexpr Profile kProfile256{ColorDepth::xterm256, false, 50};
+constexpr Profile kProfile16{ColorDepth::ansi16, false, 50};
+
+class TerminalDisplayOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok());
+        ASSERT_EQ(::tcgetattr(pty.slave(), &original), 0);
+    }
+
+    PseudoTerminal pty{80, 25};
+    termios original{};
+    TextConsole text;
+    GraphicsSurface graphics;
+};
+
+TEST_F(TerminalDisplayOnPty, TakesOverTheTerminalAndGivesItBack) {
+    {
+        TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+        EXPECT_NE(pty.wait_for("\x1b[?1049h\x1b[?25l"), std::string::npos);
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(pty.slave(), &raw), 0);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_NE(raw.c_lflag & ISIG, 0u);
+
+        display.release();
+        const std::size_t restored = pty.wait_for(kRestore);
+        ASSERT_NE(restored, std::string::npos);
+        termios back{};
+        ASSERT_EQ(::tcgetattr(pty.slave(), &back), 0);
+        EXPECT_EQ(back.c_lflag, original.c_lflag);
+        EXPECT_EQ(back.c_iflag, original.c_iflag);
+        EXPECT_EQ(back.c_oflag, original.c_oflag);
+        EXPECT_EQ(back.c_cflag, original.c_cflag);
+        // Nothing is shown after the release, and the destructor gives back nothing twice.
+        display.present(ScreenMode::text, text, graphics);
+    }
+    ASSERT_EQ(::write(pty.slave(), "END", 3), 3);
+    ASSERT_NE(pty.wait_for("END"), std::string::npos);
+    EXPECT_TRUE(pty.output().ends_with(std::string(kRestore) + "END"));
+}
+
+TEST_F(TerminalDisplayOnPty, LinuxConsoleIsClearedInsteadOfUsingTheAlternateScreen) {
+    { TerminalDisplay display(pty.slave(), pty.slave(), {ColorDepth::ansi16, true, 50}); }
+    EXPECT_NE(pty.wait_for("\x1b[0m\x1b[?25h\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_EQ(pty.output().find("1049"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, DrawsTextCellsInTheTerminalsColours) {
+    text.textattr(0x16);  // brown on blue
+    text.write("A", false);
+    {
+        TerminalDisplay display(pty.slave(), pty.slave(), kProfile256);
+        display.present(ScreenMode::text, text, graphics);
+        EXPECT_NE(pty.wait_for("\x1b[1;1H\x1b[0;38;5;130;48;5;19mA"), std::string::npos);
+        // The cursor stands after the A, shown.
+        EXPECT_NE(pty.wait_for("\x1b[1;2H\x1b[?25h"), std::string::npos);
+    }
+    {
+        TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+        display.present(ScreenMode::text, text, graphics);
+        EXPECT_NE(pty.wait_for("\x1b[1;1H\x1b[0;33;44mA"), std::string::npos);
+    }
+}
+
+TEST_F(TerminalDisplayOnPty, DrawsGraphicsAsHalfBlocks) {
+    graphics.set_background(14);
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.present(ScreenMode::graphics, text, graphics);
+    const std::string yellow_cell = "\x1b[93;103m" + std::string(kUpperHalf);
+    EXPECT_NE(pty.wait_for(yellow_cell), std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, ShowsANoticeOnASmallTerminal) {
+    pty.resize(60, 20);
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.present(ScreenMode::text, text, graphics);
+    EXPECT_NE(pty.wait_for("Talvoren needs 80 x 25, this terminal is 60 x 20"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, RepaintsAfterAResize) {
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.present(ScreenMode::text, text, graphics);
+    pty.resize(70, 24);
+    // The pseudo-terminal is nobody's controlling terminal here, so the signal is sent by hand.
+    std::raise(SIGWINCH);
+    pty.type("q");
+    EXPECT_EQ(display.wait_key(), Key::plain('q'));
+    EXPECT_NE(pty.wait_for("this terminal is 70 x 24"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, BringsKeysBack) {
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.present(ScreenMode::text, text, graphics);
+    const std::vector<std::pair<std::string, Key>> cases = {
+        {"\x1bOP", Key::extended(kScanF1)},
+        {"\x1b[[B", Key::extended(kScanF2)},
+        {"\x1b[6~", Key::extended(kScanPgDn)},
+        {"\r", Key::plain(kKeyEnter)},
+        {"\x7f", Key::plain(kKeyBackspace)},
+        {"\xC3\xA9", Key::plain(0x82)},
+        // A lone Escape comes back once the wait for a sequence has run out.
+        {"\x1b", Key::plain(kKeyEscape)},
+    };
+    for (const auto& [bytes, key] : cases) {
+        SCOPED_TRACE(bytes);
+        pty.type(bytes);
+        EXPECT_EQ(display.wait_key(), key);
+    }
+}
+
+TEST_F(TerminalDisplayOnPty, BlinksWhileWaitingForAKey) {
+    text.set_cursor_shape(CursorShape::hidden);
+    text.textattr(0x87);  // blinking light grey on black
+    text.write("B", false);
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.present(ScreenMode::text, text, graphics);
+    auto key = std::async(std::launch::async, [&] { return display.wait_key(); });
+    const std::size_t off = pty.wait_for("\x1b[1;1H\x1b[0;37;40m ");
+    EXPECT_NE(off, std::string::npos);
+    EXPECT_NE(pty.wait_for("\x1b[1;1H\x1b[0;37;40mB", off), std::string::npos);
+    pty.type("k");
+    EXPECT_EQ(key.get(), Key::plain('k'));
+}
+
+TEST_F(TerminalDisplayOnPty, GivesEscapesOnceTheTerminalHasGone) {
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.present(ScreenMode::text, text, graphics);
+    pty.type("a");
+    EXPECT_EQ(display.wait_key(), Key::plain('a'));
+    pty.close_master();
+    EXPECT_EQ(display.wait_key(), Key::plain(kKeyEscape));
+    EXPECT_EQ(display.wait_key(), Key::plain(kKeyEscape));
+    // Drawing on a terminal that has gone fails quietly.
+    display.present(ScreenMode::text, text, graphics);
+}
+
+TEST(TerminalDisplayOnPipe, WorksWithoutATerminal) {
+    std::array<int, 2> keys{};
+    std::array<int, 2> screen{};
+    ASSERT_EQ(::pipe(keys.data()), 0);
+    ASSERT_EQ(::pipe(screen.data()), 0);
+    // Large enough for a whole 80 x 25 frame, so nothing has to read while it is written.
+    ::fcntl(screen[1], F_SETPIPE_SZ, 1 << 20);
+    TextConsole text;
+    GraphicsSurface graphics;
+    {
+        TerminalDisplay display(keys[0], screen[1], kProfile16);
+        display.present(ScreenMode::text, text, graphics);
+        ASSERT_EQ(::write(keys[1], "\x1b[A", 3), 3);
+        EXPECT_EQ(display.wait_key(), Key::extended(kScanUp));
+        ::close(keys[1]);
+        EXPECT_EQ(display.wait_key(), Key::plain(kKeyEscape));
+    }
+    ::close(screen[1]);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    for (ssize_t n; (n = ::read(screen[0], buffer.data(), buffer.size())) > 0;) {
+        out.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(keys[0]);
+    ::close(screen[0]);
+    EXPECT_EQ(out.rfind("\x1b[?1049h", 0), 0u);
+    // Without a terminal size the PC's 80 x 25 is drawn.
+    EXPECT_NE(out.find("\x1b[25;1H"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[26;1H"), std::string::npos);
+    EXPECT_TRUE(out.ends_with(kRestore));
+}
+
+}  // namespace
+}  // namespace platform
