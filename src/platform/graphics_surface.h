@@ -18,7 +18,7 @@ enum class HorizontalAnchor : std::uint8_t { left = 0, centre = 1, right = 2 };
 enum class VerticalAnchor : std::uint8_t { bottom = 0, centre = 1, top = 2 };
 
 class GraphicsSurface {
-public:
+  public:
     GraphicsSurface() { reset(); }
 
     // The state of a freshly opened screen: every pixel 0, colour 15, solid fill in 15,
@@ -36,10 +36,15 @@ public:
     // 1 or 3; any other value counts as 1.
     void set_line_thickness(int thickness) { thickness_ = thickness == 3 ? 3 : 1; }
     int line_thickness() const { return thickness_; }
-    // Magnification of the 8 x 8 font, at least 1.
-    void set_text_size(int size) { text_size_ = size < 1 ? 1 : size; }
+    // Magnification of the 8 x 8 font, 1 to 10.
+    void set_text_size(int size) {
+        text_size_ = size < 1 ? 1 : size > kMaxTextSize ? kMaxTextSize : size;
+    }
     int text_size() const { return text_size_; }
-    void set_text_anchor(HorizontalAnchor h, VerticalAnchor v) { h_anchor_ = h; v_anchor_ = v; }
+    void set_text_anchor(HorizontalAnchor h, VerticalAnchor v) {
+        h_anchor_ = h;
+        v_anchor_ = v;
+    }
     HorizontalAnchor horizontal_anchor() const { return h_anchor_; }
     VerticalAnchor vertical_anchor() const { return v_anchor_; }
     // Colour 0 shows as this colour on the display; the pixels keep their index.
@@ -56,7 +61,10 @@ public:
     // A 3-pixel line is the 1-pixel line drawn again one pixel either side, across its
     // major direction (above and below for flat lines, left and right for steep ones).
     void line(int x1, int y1, int x2, int y2);
-    void move_to(int x, int y) { pos_x_ = x; pos_y_ = y; }
+    void move_to(int x, int y) {
+        pos_x_ = x;
+        pos_y_ = y;
+    }
     void line_to(int x, int y);
     int position_x() const { return pos_x_; }
     int position_y() const { return pos_y_; }
@@ -94,9 +102,13 @@ public:
     // False when the file cannot be written.
     bool write_png(const std::string& path) const;
 
-private:
-    void plot(int x, int y, std::uint8_t color);
-    void thin_line(int x1, int y1, int x2, int y2);
+  private:
+    // Beyond this the text is far larger than the screen, and text sizes could overflow.
+    static constexpr int kMaxTextSize = 10;
+
+    void plot(std::int64_t x, std::int64_t y, std::uint8_t color);
+    void thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+    void fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y, std::uint8_t color);
 
     std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(kGraphicsWidth * kGraphicsHeight);
     std::uint8_t color_ = 15, fill_color_ = 15, background_ = 0;

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -597,8 +596,7 @@ TerminalDisplay::TerminalDisplay(int input_fd, int output_fd, terminal::Profile 
     install_handlers();
     take_over();
     // Also on exit() from anywhere, before the display's own destructor might run.
-    static const bool at_exit_registered = std::atexit(give_back) == 0;
-    static_cast<void>(at_exit_registered);
+    [[maybe_unused]] static const bool at_exit_registered = std::atexit(give_back) == 0;
 }
 
 TerminalDisplay::~TerminalDisplay() {

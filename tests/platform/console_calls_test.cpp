@@ -48,8 +48,9 @@ TEST(ScrollFlag, DecidesWhetherAWriteOnTheLastRowScrolls) {
     testing_support::use_keys("");
     window(1, 1, 4, 2);
     gotoxy(1, 1);
-    cputs("abcdefgh");  // fills both rows
+    cputs("abcdefg");
     _wscroll = 0;
+    cputs("h");     // the last cell: back to column 1 of row 2, no scroll
     cputs("WXYZ");  // rewrites row 2 and stays there
     EXPECT_EQ(text_screen().at(1, 1).ch, 'a');
     EXPECT_EQ(text_screen().at(1, 2).ch, 'W');
@@ -64,7 +65,7 @@ TEST(ScreenCopies, WholeScreenRoundTripsWhateverWindowIsActive) {
     testing_support::use_keys("");
     textbackground(1);
     clrscr();
-    gotoxy(80, 25);
+    gotoxy(79, 25);
     cprintf("%d", 7);
     std::array<std::uint8_t, 4096> saved{};
     ASSERT_EQ(gettext(1, 1, 80, 25, saved.data()), 1);
@@ -75,7 +76,7 @@ TEST(ScreenCopies, WholeScreenRoundTripsWhateverWindowIsActive) {
     std::array<std::uint8_t, 4096> again{};
     gettext(1, 1, 80, 25, again.data());
     EXPECT_EQ(saved, again);
-    EXPECT_EQ(text_screen().at(80, 25).ch, '7');
+    EXPECT_EQ(text_screen().at(79, 25).ch, '7');
     EXPECT_EQ(gettext(0, 1, 80, 25, again.data()), 0);
 }
 

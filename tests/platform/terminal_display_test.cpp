@@ -580,8 +580,7 @@ TEST(TerminalDisplayOnPipe, WorksWithoutATerminal) {
     std::array<int, 2> screen{};
     ASSERT_EQ(::pipe(keys.data()), 0);
     ASSERT_EQ(::pipe(screen.data()), 0);
-    // Large enough for a whole 80 x 25 frame, so nothing has to read while it is written.
-    ::fcntl(screen[1], F_SETPIPE_SZ, 1 << 20);
+    // A whole 80 x 25 frame fits in the pipe, so nothing has to read while it is written.
     TextConsole text;
     GraphicsSurface graphics;
     {

@@ -17,14 +17,14 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-struct Run {
+struct ReplayRun {
     int status;
     std::string out;
     std::string err;
 };
 
 // Runs talvoren-replay in the current directory with the given key script.
-Run replay(const std::string& keys) {
+ReplayRun replay(const std::string& keys) {
     write_file("keys.txt", keys);
     const std::string command = std::string("'") + TALVOREN_REPLAY +
                                 "' keys.txt frames >stdout.txt 2>stderr.txt";
@@ -57,7 +57,7 @@ constexpr const char* kFarewell =
 TEST(Replay, EscapeAtTheMenuEndsWithTheFarewellAndStatusZero) {
     TempDir dir;
     write_file("location.dat", "");
-    const Run run = replay("<ESC>");
+    const ReplayRun run = replay("<ESC>");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kFarewell);
     const std::string menu = read_file("frames/0001.txt");
@@ -70,7 +70,7 @@ TEST(Replay, EscapeAtTheMenuEndsWithTheFarewellAndStatusZero) {
 TEST(Replay, RunningOutOfKeysWritesTheLastFrameAndExitsWithThree) {
     TempDir dir;
     write_file("location.dat", "");
-    const Run run = replay("");
+    const ReplayRun run = replay("");
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, "replay: out of keys\n");
     EXPECT_TRUE(std::filesystem::exists("frames/0001.txt"));
@@ -78,7 +78,7 @@ TEST(Replay, RunningOutOfKeysWritesTheLastFrameAndExitsWithThree) {
 
 TEST(Replay, MissingDatabaseEndsWithItsMessage) {
     TempDir dir;
-    const Run run = replay("");
+    const ReplayRun run = replay("");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\"Get_Locations\" Can't open LOCATION.DAT file.\n");
     EXPECT_FALSE(std::filesystem::exists("frames/0001.txt"));
@@ -87,7 +87,7 @@ TEST(Replay, MissingDatabaseEndsWithItsMessage) {
 TEST(Replay, CallsignSearchShowsTheMapAndReturnsToTheMenu) {
     TempDir dir;
     write_file("location.dat", record("G4ABC", 51.5, 0.12) + record("W1AW", 41.71, 72.73));
-    const Run run = replay("w1<ENTER> <ESC>");
+    const ReplayRun run = replay("w1<ENTER> <ESC>");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kFarewell);
     // Menu, field with "w", field with "w1" as typed, the map, the menu again.
