@@ -22,5 +22,4 @@ inline constexpr double kPointerRadius = 212.0;
 
 // latitude_min, longitude_min: whole minutes of arc, North and East positive.
 // Sets bearing, distance, x and y; with heading exactly 1 also xpointer and ypointer.
-void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min,
-                       std::int16_t heading);
+void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min, std::int16_t heading);

@@ -36,13 +36,27 @@ int _wscroll = 1;
 void window(int left, int top, int right, int bottom) {
     text_screen().window(left, top, right, bottom);
 }
-void gotoxy(int column, int row) { text_screen().gotoxy(column, row); }
-int wherex() { return text_screen().wherex(); }
-int wherey() { return text_screen().wherey(); }
-void textcolor(int color) { text_screen().textcolor(color); }
-void textbackground(int color) { text_screen().textbackground(color); }
-void clrscr() { text_screen().clrscr(); }
-void clreol() { text_screen().clreol(); }
+void gotoxy(int column, int row) {
+    text_screen().gotoxy(column, row);
+}
+int wherex() {
+    return text_screen().wherex();
+}
+int wherey() {
+    return text_screen().wherey();
+}
+void textcolor(int color) {
+    text_screen().textcolor(color);
+}
+void textbackground(int color) {
+    text_screen().textbackground(color);
+}
+void clrscr() {
+    text_screen().clrscr();
+}
+void clreol() {
+    text_screen().clreol();
+}
 
 int cprintf(const char* format, ...) {
     va_list args;
@@ -86,7 +100,7 @@ int getche() {
 
 int gettext(int left, int top, int right, int bottom, void* dest) {
     return text_screen().get_text(left, top, right, bottom, static_cast<std::uint8_t*>(dest)) ? 1
-                                                                                               : 0;
+                                                                                              : 0;
 }
 
 int puttext(int left, int top, int right, int bottom, const void* src) {

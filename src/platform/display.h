@@ -13,7 +13,7 @@ namespace platform {
 enum class ScreenMode { text, graphics };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     // Show the screen of the given mode as the models now stand. Called before every wait

@@ -7,11 +7,15 @@ namespace {
 
 int last_result = 0;
 
-GraphicsSurface& g() { return graphics_screen(); }
+GraphicsSurface& g() {
+    return graphics_screen();
+}
 
 }  // namespace
 
-int registerbgidriver(GraphicsDriver) { return 0; }
+int registerbgidriver(GraphicsDriver) {
+    return 0;
+}
 
 void initgraph(std::int16_t*, std::int16_t*, const char*) {
     g().reset();
@@ -25,22 +29,48 @@ int graphresult() {
     return result;
 }
 
-int getmaxx() { return g().max_x(); }
-int getmaxy() { return g().max_y(); }
-void setcolor(int color) { g().set_color(color); }
-void setlinestyle(int, unsigned, int thickness) { g().set_line_thickness(thickness); }
-void setfillstyle(int, int color) { g().set_fill_color(color); }
-void floodfill(int x, int y, int border) { g().flood_fill(x, y, border); }
-void circle(int x, int y, int radius) { g().circle(x, y, radius); }
+int getmaxx() {
+    return g().max_x();
+}
+int getmaxy() {
+    return g().max_y();
+}
+void setcolor(int color) {
+    g().set_color(color);
+}
+void setlinestyle(int, unsigned, int thickness) {
+    g().set_line_thickness(thickness);
+}
+void setfillstyle(int, int color) {
+    g().set_fill_color(color);
+}
+void floodfill(int x, int y, int border) {
+    g().flood_fill(x, y, border);
+}
+void circle(int x, int y, int radius) {
+    g().circle(x, y, radius);
+}
 void fillellipse(int x, int y, int x_radius, int y_radius) {
     g().fill_ellipse(x, y, x_radius, y_radius);
 }
-void line(int x1, int y1, int x2, int y2) { g().line(x1, y1, x2, y2); }
-void moveto(int x, int y) { g().move_to(x, y); }
-void lineto(int x, int y) { g().line_to(x, y); }
-void putpixel(int x, int y, int color) { g().put_pixel(x, y, color); }
-int getpixel(int x, int y) { return g().get_pixel(x, y); }
-void settextstyle(int, int, int size) { g().set_text_size(size); }
+void line(int x1, int y1, int x2, int y2) {
+    g().line(x1, y1, x2, y2);
+}
+void moveto(int x, int y) {
+    g().move_to(x, y);
+}
+void lineto(int x, int y) {
+    g().line_to(x, y);
+}
+void putpixel(int x, int y, int color) {
+    g().put_pixel(x, y, color);
+}
+int getpixel(int x, int y) {
+    return g().get_pixel(x, y);
+}
+void settextstyle(int, int, int size) {
+    g().set_text_size(size);
+}
 
 void settextjustify(int horizontal, int vertical) {
     const auto h = horizontal == 1   ? HorizontalAnchor::centre
@@ -52,7 +82,9 @@ void settextjustify(int horizontal, int vertical) {
     g().set_text_anchor(h, v);
 }
 
-void outtextxy(int x, int y, const char* text) { g().out_text(x, y, text); }
+void outtextxy(int x, int y, const char* text) {
+    g().out_text(x, y, text);
+}
 
 unsigned imagesize(int left, int top, int right, int bottom) {
     return static_cast<unsigned>(GraphicsSurface::image_size(left, top, right, bottom));
@@ -66,8 +98,12 @@ void putimage(int left, int top, const void* bitmap, int) {
     g().put_image(left, top, static_cast<const std::uint8_t*>(bitmap));
 }
 
-void setbkcolor(int color) { g().set_background(color); }
-void cleardevice() { g().clear(); }
+void setbkcolor(int color) {
+    g().set_background(color);
+}
+void cleardevice() {
+    g().clear();
+}
 
 void closegraph() {
     if (!graphics_active()) {

@@ -18,7 +18,7 @@ namespace platform {
 std::vector<Key> parse_key_script(std::string_view script);
 
 class HeadlessDisplay : public Display {
-public:
+  public:
     // Frames go to out_dir as 0001.txt / 0001.png and so on.
     HeadlessDisplay(std::vector<Key> keys, std::string out_dir);
 
@@ -31,7 +31,7 @@ public:
 
     int frames_written() const { return frame_; }
 
-private:
+  private:
     void write_frame();
 
     std::vector<Key> keys_;

@@ -22,10 +22,18 @@ Screens& screens() {
 
 }  // namespace
 
-TextConsole& text_screen() { return screens().text; }
-GraphicsSurface& graphics_screen() { return screens().graphics; }
-bool graphics_active() { return screens().in_graphics; }
-void set_graphics_active(bool active) { screens().in_graphics = active; }
+TextConsole& text_screen() {
+    return screens().text;
+}
+GraphicsSurface& graphics_screen() {
+    return screens().graphics;
+}
+bool graphics_active() {
+    return screens().in_graphics;
+}
+void set_graphics_active(bool active) {
+    screens().in_graphics = active;
+}
 
 void use_display(std::unique_ptr<Display> display) {
     screens().display = std::move(display);
@@ -39,8 +47,7 @@ Key read_key() {
         std::fputs("talvoren: no display to read keys from\n", stderr);
         std::exit(1);
     }
-    s.display->present(s.in_graphics ? ScreenMode::graphics : ScreenMode::text, s.text,
-                       s.graphics);
+    s.display->present(s.in_graphics ? ScreenMode::graphics : ScreenMode::text, s.text, s.graphics);
     return s.display->wait_key();
 }
 

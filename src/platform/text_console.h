@@ -25,7 +25,7 @@ struct Cell {
 enum class CursorShape : std::uint8_t { hidden = 0, normal = 2 };
 
 class TextConsole {
-public:
+  public:
     TextConsole();
 
     // Active window in screen coordinates; the cursor goes to its top left.
@@ -44,8 +44,8 @@ public:
     int cursor_column() const { return cursor_col_; }
     int cursor_row() const { return cursor_row_; }
 
-    void textcolor(int color);        // foreground 0-15, plus 128 to blink
-    void textbackground(int color);   // background 0-7
+    void textcolor(int color);       // foreground 0-15, plus 128 to blink
+    void textbackground(int color);  // background 0-7
     void textattr(std::uint8_t attr);
     std::uint8_t attribute() const { return attr_; }
 
@@ -81,7 +81,7 @@ public:
     // UTF-8), then the 25 rows of attributes as 80 two-digit lower-case hex numbers each.
     std::string dump() const;
 
-private:
+  private:
     static int index(int column, int row) { return (row - 1) * kTextColumns + (column - 1); }
     void scroll_up();
 

@@ -11,7 +11,9 @@ using namespace platform;
 namespace {
 
 // Column that centres a text on the menu window's column 31.
-int centred(const char* text) { return 31 - static_cast<int>(std::strlen(text)) / 2; }
+int centred(const char* text) {
+    return 31 - static_cast<int>(std::strlen(text)) / 2;
+}
 
 void write_at(int column, int row, int color, const char* text) {
     gotoxy(column, row);

@@ -26,7 +26,7 @@ extern std::int16_t records;                             // records held in dest
 extern std::int16_t selected;                            // index of the chosen record
 extern std::array<char, kInputBytes> input;              // the line-input buffer
 extern std::int16_t fkey;                                // kind of the last search
-extern std::array<std::array<char, kViewRowBytes>, kViewRows> view_table;  // editor rows
+extern std::array<std::array<char, kViewRowBytes>, kViewRows> view_table;      // editor rows
 extern std::array<std::array<std::uint8_t, kScreenSlotBytes>, 2> screensaver;  // 0 caller, 1 menu
 extern std::int16_t curx, cury;  // caller's cursor at start, 1-based
 

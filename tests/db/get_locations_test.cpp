@@ -51,7 +51,8 @@ TEST(GetLocations, WholeRecordsAreLoadedAndATrailingPieceIsDropped) {
 
 TEST(GetLocations, RecordsKeepEveryByteAndTheFileOrder) {
     TempDir dir;
-    const std::string bytes = record_bytes("W1AW", 41.71, 72.73) + record_bytes("AB1CD", -33.87, -151.21);
+    const std::string bytes =
+        record_bytes("W1AW", 41.71, 72.73) + record_bytes("AB1CD", -33.87, -151.21);
     write_file("location.dat", bytes);
     get_locations();
     ASSERT_EQ(records, 2);

@@ -373,17 +373,26 @@ TEST(GraphicsCircle, CompassRingFillsOnlyBetweenItsEdges) {
     EXPECT_EQ(s.get_pixel(kW - 1, kH - 1), 8);
 }
 
-TEST(GraphicsCircle, DegenerateAndHugeCircles) {
+TEST(GraphicsCircle, HugeCirclesDrawOnlyTheirVisibleArc) {
     GraphicsSurface s;
     s.circle(320, 240, -5);
-    s.circle(320, 240, INT_MAX);
+    s.circle(320, 240, INT_MAX);  // the whole surface lies inside it
     s.circle(INT_MIN, INT_MIN, 100);
-    s.circle(INT_MAX, 240, INT_MAX);
     EXPECT_TRUE(lit(s).empty());
-    // A large circle whose lowest point just reaches into the surface.
-    s.circle(320, -100000, 100240);
-    EXPECT_NE(s.get_pixel(320, 240), 0);
-    EXPECT_EQ(s.get_pixel(320, 241), 0);
+
+    // Its leftmost point is (0, 240); over 480 rows the arc bends by far less than a pixel.
+    s.circle(INT_MAX, 240, INT_MAX);
+    std::set<Point> column;
+    for (int y = 0; y < kH; ++y) {
+        column.emplace(0, y);
+    }
+    EXPECT_EQ(lit(s), column);
+
+    GraphicsSurface low;
+    low.circle(320, -100000, 100240);
+    EXPECT_NE(low.get_pixel(320, 240), 0);
+    EXPECT_EQ(low.get_pixel(320, 241), 0);
+    EXPECT_EQ(low.get_pixel(320, 239), 0);
 }
 
 TEST(GraphicsEllipse, UnitRadiiGiveAFivePixelDot) {

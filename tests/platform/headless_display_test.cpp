@@ -22,8 +22,7 @@ TEST(KeyScript, NamesAndCharacters) {
     const ScriptCase cases[] = {
         {"ab", {Key::plain('a'), Key::plain('b')}},
         {"a b\n", {Key::plain('a'), Key::plain(' '), Key::plain('b')}},
-        {"<ESC><ENTER><BS><TAB>",
-         {Key::plain(27), Key::plain(13), Key::plain(8), Key::plain(9)}},
+        {"<ESC><ENTER><BS><TAB>", {Key::plain(27), Key::plain(13), Key::plain(8), Key::plain(9)}},
         {"<F1><F5><F10>", {Key::extended(59), Key::extended(63), Key::extended(68)}},
         {"<UP><DOWN><LEFT><RIGHT>",
          {Key::extended(72), Key::extended(80), Key::extended(75), Key::extended(77)}},
@@ -32,10 +31,10 @@ TEST(KeyScript, NamesAndCharacters) {
           Key::extended(82), Key::extended(83)}},
         {"<LT>x", {Key::plain('<'), Key::plain('x')}},
         // A '<' that starts no name is itself, and so is everything after it.
-        {"<F11>", {Key::plain('<'), Key::plain('F'), Key::plain('1'), Key::plain('1'),
-                   Key::plain('>')}},
-        {"<esc>", {Key::plain('<'), Key::plain('e'), Key::plain('s'), Key::plain('c'),
-                   Key::plain('>')}},
+        {"<F11>",
+         {Key::plain('<'), Key::plain('F'), Key::plain('1'), Key::plain('1'), Key::plain('>')}},
+        {"<esc>",
+         {Key::plain('<'), Key::plain('e'), Key::plain('s'), Key::plain('c'), Key::plain('>')}},
         {"\r\n\n", {}},
     };
     for (const ScriptCase& c : cases) {

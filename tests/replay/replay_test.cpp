@@ -26,8 +26,8 @@ struct ReplayRun {
 // Runs talvoren-replay in the current directory with the given key script.
 ReplayRun replay(const std::string& keys) {
     write_file("keys.txt", keys);
-    const std::string command = std::string("'") + TALVOREN_REPLAY +
-                                "' keys.txt frames >stdout.txt 2>stderr.txt";
+    const std::string command =
+        std::string("'") + TALVOREN_REPLAY + "' keys.txt frames >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("stdout.txt"),
             read_file("stderr.txt")};
@@ -91,8 +91,7 @@ TEST(Replay, CallsignSearchShowsTheMapAndReturnsToTheMenu) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kFarewell);
     // Menu, field with "w", field with "w1" as typed, the map, the menu again.
-    EXPECT_NE(frame_row(read_file("frames/0003.txt"), 13).find("Callsign: w1"),
-              std::string::npos);
+    EXPECT_NE(frame_row(read_file("frames/0003.txt"), 13).find("Callsign: w1"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists("frames/0004.png"));
     const std::string back = read_file("frames/0005.txt");
     EXPECT_EQ(frame_row(back, 13).find("W1"), std::string::npos);

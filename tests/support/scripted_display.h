@@ -16,7 +16,7 @@
 namespace testing_support {
 
 class ScriptedDisplay : public platform::Display {
-public:
+  public:
     explicit ScriptedDisplay(std::vector<platform::Key> keys) : keys_(std::move(keys)) {}
 
     void present(platform::ScreenMode mode, const platform::TextConsole&,
@@ -40,7 +40,7 @@ public:
     int waits = 0;
     int releases = 0;
 
-private:
+  private:
     std::vector<platform::Key> keys_;
     std::size_t next_ = 0;
 };

@@ -33,7 +33,8 @@ const Case kCases[] = {
     {"backspace_clears_default", "USA", 0, "<BS><ENTER>", ""},
     {"percent_stored_as_typed", "", 0, "5%d<ENTER>", "5%d"},
     {"never_more_than_eighteen", "", 0, "abcdefghijklmnopqrstu<ENTER>", "abcdefghijklmnopqr"},
-    {"backspace_after_full_field", "", 0, "abcdefghijklmnopqrstu<BS>z<ENTER>", "abcdefghijklmnopqz"},
+    {"backspace_after_full_field", "", 0, "abcdefghijklmnopqrstu<BS>z<ENTER>",
+     "abcdefghijklmnopqz"},
 };
 
 class LineEditor : public ::testing::TestWithParam<Case> {};

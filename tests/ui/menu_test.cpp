@@ -21,10 +21,12 @@ std::string row_text(int row, int from, int to) {
     return s;
 }
 
-int background(int column, int row) { return (text_screen().at(column, row).attr >> 4) & 7; }
+int background(int column, int row) {
+    return (text_screen().at(column, row).attr >> 4) & 7;
+}
 
 class MenuScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing_support::use_keys("");
         mk_window();
