@@ -4,7 +4,7 @@
 Usage: make_font8x8.py [FONT.psf.gz] [OUTPUT.inc]
 
 The font defaults to /usr/share/consolefonts/Lat15-VGA8.psf.gz and the output to
-data/fonts/font8x8.inc next to this script's repository. Glyphs are picked through the
+data/fonts/font8x8.inc in this repository. Glyphs are picked through the
 font's Unicode table, so characters 32 to 126 get their ASCII shapes whatever order the
 font stores them in.
 """
@@ -66,8 +66,11 @@ def parse_psf2(data):
 
 
 def load_font(path):
-    with gzip.open(path, "rb") if str(path).endswith(".gz") else open(path, "rb") as f:
-        data = f.read()
+    try:
+        with gzip.open(path, "rb") if str(path).endswith(".gz") else open(path, "rb") as f:
+            data = f.read()
+    except OSError as error:
+        sys.exit(f"cannot read {path}: {error}")
     if data[:2] == PSF1_MAGIC:
         return parse_psf1(data)
     if data[:4] == PSF2_MAGIC:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes data/location.dat: a few well-known places, keyed by their amateur-radio
+"""Writes data/location.dat (or the path given as its argument): a few well-known places, keyed by their amateur-radio
 prefix, so that a fresh installation has something to search.
 
 Each record is the program's 58-byte layout: callsign[7], city[19], state[3],
@@ -35,7 +35,8 @@ def record(call, city, state, country, lat, lon):
 
 
 def main():
-    out = pathlib.Path(__file__).resolve().parent.parent / "data" / "location.dat"
+    default = pathlib.Path(__file__).resolve().parent.parent / "data" / "location.dat"
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
     places = sorted(PLACES, key=lambda p: p[0].upper().encode("ascii"))
     out.write_bytes(b"".join(record(*p) for p in places))
     print(f"wrote {out} with {len(places)} records")

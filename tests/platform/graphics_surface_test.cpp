@@ -301,6 +301,27 @@ TEST(GraphicsCircle, OutlineLiesOnTheRadiusAndIsSymmetric) {
     }
 }
 
+TEST(GraphicsCircle, MidpointRuleTakesTheInnerPixelWhenTheMidpointIsOutside) {
+    // Radius 6: at x = 4 the midpoint (4, 4.5) lies just outside the circle, so the outline
+    // steps in to (4, 4) rather than staying at (4, 5).
+    const std::array<std::string, 13> expected = {
+        "....#####....", "...#.....#...", "..#.......#..", ".#.........#.", "#...........#",
+        "#...........#", "#...........#", "#...........#", "#...........#", ".#.........#.",
+        "..#.......#..", "...#.....#...", "....#####....",
+    };
+    GraphicsSurface s;
+    s.circle(20, 20, 6);
+    std::set<Point> points;
+    for (int row = 0; row < 13; ++row) {
+        for (int col = 0; col < 13; ++col) {
+            if (expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] == '#') {
+                points.emplace(14 + col, 14 + row);
+            }
+        }
+    }
+    EXPECT_EQ(lit(s), points);
+}
+
 struct CircleCase {
     int x, y, r;
 };
@@ -463,17 +484,27 @@ TEST(GraphicsFloodFill, EmptyScreenFillsWholeFromAnySeed) {
 }
 
 TEST(GraphicsFloodFill, PassesAOnePixelGap) {
-    for (const bool gap : {true, false}) {
-        GraphicsSurface s;
-        s.set_color(3);
-        s.line(100, 0, 100, kH - 1);
-        if (gap) {
-            s.put_pixel(100, 200, 0);
+    // A wall across the surface, upright or lying, with or without a one-pixel hole.
+    for (const bool upright : {true, false}) {
+        for (const bool gap : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (upright ? "upright" : "lying") << (gap ? " with gap" : " closed"));
+            GraphicsSurface s;
+            s.set_color(3);
+            if (upright) {
+                s.line(100, 0, 100, kH - 1);
+                s.put_pixel(100, gap ? 200 : -1, 0);
+            } else {
+                s.line(0, 100, kW - 1, 100);
+                s.put_pixel(gap ? 300 : -1, 100, 0);
+            }
+            const int wall = upright ? kH : kW;
+            const int near_side = upright ? 100 * kH : 100 * kW;
+            s.set_fill_color(5);
+            s.flood_fill(0, 0, 3);
+            EXPECT_EQ(s.get_pixel(kW - 1, kH - 1), gap ? 5 : 0);
+            EXPECT_EQ(count_color(s, 5), gap ? kW * kH - (wall - 1) : near_side);
         }
-        s.set_fill_color(5);
-        s.flood_fill(0, 0, 3);
-        EXPECT_EQ(s.get_pixel(kW - 1, kH - 1), gap ? 5 : 0);
-        EXPECT_EQ(count_color(s, 5), gap ? kW * kH - (kH - 1) : 100 * kH);
     }
 }
 
