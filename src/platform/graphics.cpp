@@ -6,6 +6,7 @@ namespace platform {
 namespace {
 
 int last_result = 0;
+GraphicsFaults faults;
 
 GraphicsSurface& g() {
     return graphics_screen();

@@ -7,6 +7,14 @@ namespace platform {
 
 enum class GraphicsDriver { ega_vga };
 
+// Failures the graphics layer reports from then on, so that the program's ways out of a
+// failed start can be exercised: registration refused, or initgraph ending with an error.
+struct GraphicsFaults {
+    bool registration_fails = false;
+    int init_error = 0;  // negative: initgraph fails with this graphresult
+};
+void set_graphics_faults(GraphicsFaults faults);
+
 // Registers the display driver built into the program; negative on failure.
 int registerbgidriver(GraphicsDriver driver);
 // Enters graphics mode: the surface is cleared and every setting back to its default.
