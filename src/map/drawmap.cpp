@@ -1,0 +1,233 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <span>
+
+#include "geo/getpixel_location.h"
+#include "map/map_screen.h"
+#include "map/sweep.h"
+#include "platform/file_handle.h"
+#include "platform/graphics.h"
+#include "ui/state.h"
+
+using namespace platform;
+
+namespace {
+
+struct SeaSeed {
+    std::int16_t latitude;   // minutes, North positive
+    std::int16_t longitude;  // minutes, East positive
+};
+
+// One seed inside every sea that the outlines can close off from the open ocean, which the
+// first seed fills. The last one, the Adriatic, is left out for some home stations.
+constexpr std::array<SeaSeed, 13> seas = {{
+    {1200, -2400},  // North Atlantic
+    {3600, -5100},  // Hudson Bay
+    {2280, 3117},   // Caspian Sea, south
+    {2550, 3020},   // Caspian Sea, middle
+    {2620, 1860},   // Black Sea
+    {1620, 3064},   // Persian Gulf
+    {960, 2445},    // Red Sea
+    {2100, 1100},   // Mediterranean, Ionian Sea
+    {2330, 360},    // Mediterranean, west basin
+    {3360, 1080},   // Baltic Sea
+    {2400, 8100},   // Sea of Japan
+    {1440, -5520},  // Gulf of Mexico
+    {2500, 1060},   // Adriatic Sea
+}};
+constexpr std::size_t kAlwaysFilledSeas = 12;
+
+constexpr int kOutlineColor = 3;
+constexpr int kLandColor = 6;
+constexpr int kSeaColor = 1;
+constexpr int kSolidFill = 1;
+// Pen codes above this start a new polyline.
+constexpr std::int16_t kLastPenDownCode = 5;
+// Outline points closer than this on both axes are simply joined.
+constexpr int kJumpPixels = 50;
+constexpr double kRimRadius = 199.5;
+
+constexpr std::size_t kRecordBytes = 6;
+using Record = std::array<unsigned char, kRecordBytes>;
+
+// The 16-bit field at offset, least significant byte first whatever the host's byte order.
+std::int16_t field(const Record& record, std::size_t offset) {
+    return static_cast<std::int16_t>(record[offset] | (record[offset + 1] << 8));
+}
+
+// Truncates a pixel coordinate toward zero. The value is pinned to the 16-bit range first
+// so that a damaged radius never reaches an undefined conversion; fmin turns a NaN into the
+// range end.
+int to_pixel(double value) {
+    return static_cast<int>(std::fmax(-32768.0, std::fmin(value, 32767.0)));
+}
+
+// Distance of a pixel from the map centre. The squares are summed in 32 bits; a pixel so far
+// off the surface that the sum would not fit counts as the farthest one.
+double centre_distance(std::int32_t px, std::int32_t py) {
+    const std::int64_t dx = std::int64_t{px} - xcenter;
+    const std::int64_t dy = std::int64_t{py} - ycenter;
+    const auto sum = static_cast<std::int32_t>(
+        std::min<std::int64_t>(dx * dx + dy * dy, std::numeric_limits<std::int32_t>::max()));
+    return std::sqrt(static_cast<double>(sum));
+}
+
+// One part of a sweep: the bearings start + step * k at the swept angles offset + k, for
+// k = 1, 2, ... while k < bound.
+struct SweepPart {
+    double start;
+    double step;
+    double bound;
+    double offset;
+};
+
+void draw_outlines(std::FILE* infile) {
+    std::int32_t lastx = 0;
+    std::int32_t lasty = 0;
+    double lastbearing = 0.0;
+    bool first = true;
+    Record map{};
+    // A short read is the end of the file or a read error; either way the outline is done.
+    while (std::fread(map.data(), 1, map.size(), infile) == map.size()) {
+        getpixel_location(field(map, 2), field(map, 4), 0);
+        // The file should open with a pen-up record; if it does not, its first point
+        // starts the first polyline all the same.
+        const bool pen_up = first || field(map, 0) > kLastPenDownCode;
+        first = false;
+        if (pen_up) {
+            putpixel(x, y, kOutlineColor);
+            moveto(x, y);
+        } else if (std::abs(x - lastx) < kJumpPixels && std::abs(y - lasty) < kJumpPixels) {
+            lineto(x, y);
+        } else {
+            const double radius = centre_distance(lastx, lasty);
+            const std::int32_t newx = x;
+            const std::int32_t newy = y;
+            const double newradius = centre_distance(newx, newy);
+            if (both_on_rim(radius, newradius)) {
+                // Across the rim without a line; the next point is still judged against the
+                // last point drawn.
+                moveto(x, y);
+                continue;
+            }
+            const SweepPath path = sweep(lastbearing, bearing, radius, newradius);
+            for (const SweepPoint& point : path.points()) {
+                lineto(point.x, point.y);
+            }
+            lineto(x, y);
+        }
+        lastx = x;
+        lasty = y;
+        lastbearing = bearing;
+    }
+}
+
+void fill_sea(const SeaSeed& seed) {
+    getpixel_location(seed.latitude, seed.longitude, 0);
+    floodfill(x, y, kOutlineColor);
+}
+
+}  // namespace
+
+bool both_on_rim(double radius, double new_radius) {
+    return radius >= kRimRadius && new_radius > kRimRadius;
+}
+
+SweepPath sweep(double last_bearing, double bearing, double radius, double new_radius) {
+    SweepPath path;
+    const double l = last_bearing;
+    const double b = bearing;
+    // Also refuses NaN: only bearings as the projection gives them keep a sweep under a turn.
+    if (!(l >= 0.0 && l <= 360.0 && b >= 0.0 && b <= 360.0)) {
+        return path;
+    }
+
+    // Decided on the new bearing first, then on the last; not always the shorter way round.
+    enum class Way { clockwise, counterclockwise, split_at_east, clockwise_north, counter_north };
+    const Way simple = b > l ? Way::clockwise : Way::counterclockwise;
+    Way way = simple;
+    if (b <= 90.0) {
+        way = l >= 270.0 ? Way::clockwise_north : simple;
+    } else if (b <= 180.0) {
+        way = l < 90.0 ? Way::split_at_east : simple;
+    } else if (b > 270.0) {
+        way = l <= 90.0 ? Way::counter_north : simple;
+    }
+
+    std::array<SweepPart, 2> parts{};
+    std::size_t part_count = 1;
+    double angle = 0.0;
+    switch (way) {
+        case Way::clockwise:
+            angle = b - l;
+            parts[0] = {l, 1.0, angle, 0.0};
+            break;
+        case Way::counterclockwise:
+            angle = l - b;
+            parts[0] = {l, -1.0, angle, 0.0};
+            break;
+        case Way::split_at_east:
+            angle = b - l;
+            parts = {{{l, 1.0, 90.0 - l, 0.0}, {90.0, 1.0, b - 90.0, 90.0 - l}}};
+            part_count = 2;
+            break;
+        case Way::clockwise_north:
+            angle = 360.0 - l + b;
+            parts = {{{l, 1.0, 360.0 - l, 0.0}, {0.0, 1.0, b, 360.0 - l}}};
+            part_count = 2;
+            break;
+        case Way::counter_north:
+            angle = 360.0 - b + l;
+            parts = {{{l, -1.0, l, 0.0}, {360.0, -1.0, 360.0 - b, l}}};
+            part_count = 2;
+            break;
+    }
+    if (angle == 0.0) {
+        return path;
+    }
+
+    const double inc = (new_radius - radius) / angle;
+    for (const SweepPart& part : std::span(parts).first(part_count)) {
+        for (int k = 1; k < part.bound && !path.full(); ++k) {
+            const double theta = (part.start + part.step * k) * kPi / 180.0;
+            const double rho = radius + (part.offset + k) * inc;
+            path.add({to_pixel(xcenter + rho * std::sin(theta)),
+                      to_pixel(ycenter - rho * std::cos(theta))});
+        }
+    }
+    return path;
+}
+
+void drawmap() {
+    {
+        const FileHandle infile = open_file("worldmap.dat", "rb");
+        if (!infile) {
+            std::snprintf(exitmessage.data(), exitmessage.size(), "%s",
+                          "\"Drawmap\" Can't open worldmap.dat ");
+            quit();
+        }
+        // Land everywhere inside the rim, the compass ticks included; the seas come last.
+        setfillstyle(kSolidFill, kLandColor);
+        floodfill(xcenter, ycenter, kOutlineColor);
+        // Outlines in the rim's colour, so that together they bound the sea fills.
+        setcolor(kOutlineColor);
+        draw_outlines(infile.get());
+    }
+
+    setfillstyle(kSolidFill, kSeaColor);
+    for (const SeaSeed& seed : std::span(seas).first(kAlwaysFilledSeas)) {
+        fill_sea(seed);
+    }
+    // Seen from the south-west Pacific the Adriatic lies close to the antipode, where the map
+    // is too squeezed for its seed to land inside the sea.
+    const bool adriatic_squeezed =
+        qth.latitude < -20.0 && qth.latitude > -40.0 && qth.longitude > 160.0;
+    if (!adriatic_squeezed) {
+        fill_sea(seas[kAlwaysFilledSeas]);
+    }
+}

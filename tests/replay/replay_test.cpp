@@ -51,11 +51,19 @@ std::string frame_row(const std::string& frame, int row) {
     return frame.substr(start, frame.find('\n', start) - start);
 }
 
+// A fresh folder holds the shipped world outline; without HOMEQTH.DAT the map is rendered
+// from it at start-up.
+void seed_worldmap() {
+    std::filesystem::copy_file(std::filesystem::path(TALVOREN_SOURCE_DIR) / "data" / "worldmap.dat",
+                               "worldmap.dat");
+}
+
 constexpr const char* kFarewell =
     "73 from Q3VEX...Please notify me of any unexplained errors or problems.\n";
 
 TEST(Replay, EscapeAtTheMenuEndsWithTheFarewellAndStatusZero) {
     TempDir dir;
+    seed_worldmap();
     write_file("location.dat", "");
     const ReplayRun run = replay("<ESC>");
     EXPECT_EQ(run.status, 0);
@@ -69,6 +77,7 @@ TEST(Replay, EscapeAtTheMenuEndsWithTheFarewellAndStatusZero) {
 
 TEST(Replay, RunningOutOfKeysWritesTheLastFrameAndExitsWithThree) {
     TempDir dir;
+    seed_worldmap();
     write_file("location.dat", "");
     const ReplayRun run = replay("");
     EXPECT_EQ(run.status, 3);
@@ -78,14 +87,25 @@ TEST(Replay, RunningOutOfKeysWritesTheLastFrameAndExitsWithThree) {
 
 TEST(Replay, MissingDatabaseEndsWithItsMessage) {
     TempDir dir;
+    seed_worldmap();
     const ReplayRun run = replay("");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\"Get_Locations\" Can't open LOCATION.DAT file.\n");
     EXPECT_FALSE(std::filesystem::exists("frames/0001.txt"));
 }
 
+TEST(Replay, MissingWorldOutlineEndsWithItsMessageBeforeAnyKey) {
+    TempDir dir;
+    write_file("location.dat", "");
+    const ReplayRun run = replay("");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "\"Drawmap\" Can't open worldmap.dat \n");
+    EXPECT_FALSE(std::filesystem::exists("map.grf"));
+}
+
 TEST(Replay, CallsignSearchShowsTheMapAndReturnsToTheMenu) {
     TempDir dir;
+    seed_worldmap();
     write_file("location.dat", record("G4ABC", 51.5, 0.12) + record("W1AW", 41.71, 72.73));
     const ReplayRun run = replay("w1<ENTER> <ESC>");
     EXPECT_EQ(run.status, 0);
@@ -93,6 +113,7 @@ TEST(Replay, CallsignSearchShowsTheMapAndReturnsToTheMenu) {
     // Menu, field with "w", field with "w1" as typed, the map, the menu again.
     EXPECT_NE(frame_row(read_file("frames/0003.txt"), 13).find("Callsign: w1"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists("frames/0004.png"));
+    EXPECT_TRUE(std::filesystem::exists("map.grf"));
     const std::string back = read_file("frames/0005.txt");
     EXPECT_EQ(frame_row(back, 13).find("W1"), std::string::npos);
     EXPECT_NE(frame_row(back, 20).find("F1=City"), std::string::npos);
@@ -100,6 +121,7 @@ TEST(Replay, CallsignSearchShowsTheMapAndReturnsToTheMenu) {
 
 TEST(Replay, UnknownCallsignShowsTheFailureAndTheDashLegend) {
     TempDir dir;
+    seed_worldmap();
     write_file("location.dat", record("W1AW", 41.71, 72.73));
     replay("zz<ENTER><ESC>");
     const std::string failed = read_file("frames/0004.txt");

@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Writes data/worldmap.dat, the world outline the map is drawn from, and the land rings
+that the map test checks the drawn map against.
+
+Usage: make_worldmap.py [SOURCE.json] [OUTPUT.dat] [RINGS.dat]
+
+SOURCE defaults to the Natural Earth 1:50m land TopoJSON kept in data/sources/, OUTPUT to
+data/worldmap.dat. RINGS defaults to tests/data/land_rings.dat when OUTPUT is not given,
+and otherwise to land_rings.dat beside OUTPUT, so that a rerun into a scratch folder never
+touches the committed files. The same source always gives the same bytes.
+
+worldmap.dat: 6-byte records, three little-endian int16: pen code, latitude in minutes
+(North positive), longitude in minutes (East positive). Code 6 starts a polyline, code 2
+continues it. Degrees are turned into whole minutes, rounded to the nearest, halves away
+from zero.
+
+Natural Earth cuts every polygon at the 180th meridian and closes Antarctica through the
+South Pole. Those cut edges are not coast: an edge whose two ends lie on the same side of
+the 180th meridian, or both within a minute of the pole, is left out, and the outline
+starts a new polyline after it. Repeated points (most of them from rounding to minutes)
+draw nothing and are dropped; a polyline is kept as long as one point of it is left.
+
+land_rings.dat: the land rings as published, cut edges included, so that every ring is
+closed (its last point equals its first). A little-endian uint32 ring count, then for each
+ring a uint32 point count and that many points, each int32 latitude and int32 longitude in
+millionths of a degree, North and East positive.
+
+The sea fill seeds of the map are checked against the rings: the script fails if one of
+them lies on land.
+"""
+
+import json
+import math
+import pathlib
+import struct
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+DEFAULT_SOURCE = ROOT / "data" / "sources" / "land-50m.json"
+DEFAULT_OUTPUT = ROOT / "data" / "worldmap.dat"
+DEFAULT_RINGS = ROOT / "tests" / "data" / "land_rings.dat"
+
+PEN_UP = 6
+PEN_DOWN = 2
+MERIDIAN = 180 * 60  # the 180th meridian, in minutes
+POLE = -90 * 60 + 1  # at or south of this latitude (minutes) an edge runs along the pole
+
+# The sea fill seeds of the map, (latitude, longitude) in minutes, North and East positive.
+SEAS = [
+    ("North Atlantic", 1200, -2400),
+    ("Hudson Bay", 3600, -5100),
+    ("Caspian Sea, south", 2280, 3117),
+    ("Caspian Sea, middle", 2550, 3020),
+    ("Black Sea", 2620, 1860),
+    ("Persian Gulf", 1620, 3064),
+    ("Red Sea", 960, 2445),
+    ("Mediterranean, Ionian Sea", 2100, 1100),
+    ("Mediterranean, west basin", 2330, 360),
+    ("Baltic Sea", 3360, 1080),
+    ("Sea of Japan", 2400, 8100),
+    ("Gulf of Mexico", 1440, -5520),
+    ("Adriatic Sea", 2500, 1060),
+]
+
+EARTH_KM_PER_DEGREE = 111.195
+
+
+def round_half_away(value):
+    return int(math.copysign(math.floor(abs(value) + 0.5), value))
+
+
+def decode_arcs(topology):
+    """The arcs in degrees: positions are delta-encoded in the quantized grid."""
+    (sx, sy) = topology["transform"]["scale"]
+    (tx, ty) = topology["transform"]["translate"]
+    arcs = []
+    for arc in topology["arcs"]:
+        qx = qy = 0
+        points = []
+        for dx, dy in arc:
+            qx += dx
+            qy += dy
+            points.append((qy * sy + ty, qx * sx + tx))  # (latitude, longitude)
+        arcs.append(points)
+    return arcs
+
+
+def ring_points(arcs, indices):
+    """One ring from its arc indices; a negative index ~i is arc i reversed. Consecutive arcs
+    share their joining point, which is kept once."""
+    points = []
+    for index in indices:
+        arc = arcs[index] if index >= 0 else arcs[~index][::-1]
+        points.extend(arc if not points else arc[1:])
+    return points
+
+
+def land_rings(topology):
+    arcs = decode_arcs(topology)
+    rings = []
+
+    def add_polygon(polygon):
+        rings.extend(ring_points(arcs, ring) for ring in polygon)
+
+    for geometry in topology["objects"]["land"]["geometries"]:
+        if geometry["type"] == "Polygon":
+            add_polygon(geometry["arcs"])
+        elif geometry["type"] == "MultiPolygon":
+            for polygon in geometry["arcs"]:
+                add_polygon(polygon)
+        else:
+            sys.exit(f"unexpected geometry {geometry['type']} in the land object")
+    return rings
+
+
+def to_minutes(point):
+    return (round_half_away(point[0] * 60), round_half_away(point[1] * 60))
+
+
+def is_cut(p, q):
+    # -180 and +180 are the same meridian, so an edge from one to the other runs along it.
+    along_meridian = abs(p[1]) == MERIDIAN and abs(q[1]) == MERIDIAN
+    along_pole = p[0] <= POLE and q[0] <= POLE
+    return along_meridian or along_pole
+
+
+def coast_polylines(ring, stats):
+    """The coast of one ring in minutes, without its cut edges and repeated points."""
+    points = [to_minutes(p) for p in ring]
+    if len(points) > 1 and points[0] == points[-1]:
+        points.pop()  # closing point; the ring is walked round below
+    n = len(points)
+    cuts = [is_cut(points[i], points[(i + 1) % n]) for i in range(n)]
+    stats["cut edges"] += sum(cuts) if n > 1 else 0
+    if n < 2 or not any(cuts):
+        closed = points + points[:1]
+        return [dedupe(closed, stats)]
+    # Start right after a cut edge so that every polyline is a whole stretch of coast.
+    start = (cuts.index(True) + 1) % n
+    polylines = []
+    current = []
+    for k in range(n):
+        i = (start + k) % n
+        current.append(points[i])
+        if cuts[i]:
+            if len(current) > 1:
+                polylines.append(current)
+            else:
+                stats["points on cut edges only"] += 1  # between two cut edges: no coast
+            current = []
+    return [dedupe(line, stats) for line in polylines]
+
+
+def dedupe(line, stats):
+    kept = [line[0]]
+    for point in line[1:]:
+        if point != kept[-1]:
+            kept.append(point)
+    stats["repeated points"] += len(line) - len(kept)
+    return kept
+
+
+def wrap(degrees):
+    return (degrees + 180.0) % 360.0 - 180.0
+
+
+def inside(lat, lon, rings):
+    """Even-odd test on the sphere: counts the ring edges that cross the meridian of the point
+    south of it. Some rings cross the 180th meridian, and Antarctica's coast goes round the
+    pole, so edges take the short way in longitude and the ray ends at the pole, which the
+    small ring round it leaves outside the land."""
+    crossings = 0
+    for ring in rings:
+        for (lat1, lon1), (lat2, lon2) in zip(ring, ring[1:]):
+            west = wrap(lon1 - lon)
+            east = west + wrap(lon2 - lon1)
+            if (west < 0) != (east < 0):
+                if lat1 + (lat2 - lat1) * west / (west - east) < lat:
+                    crossings += 1
+    return crossings % 2 == 1
+
+
+def nearest_coast_km(lat, lon, rings):
+    best = math.inf
+    for ring in rings:
+        for plat, plon in ring:
+            dlon = math.radians(plon - lon)
+            a, b = math.radians(lat), math.radians(plat)
+            c = math.sin(a) * math.sin(b) + math.cos(a) * math.cos(b) * math.cos(dlon)
+            best = min(best, math.degrees(math.acos(max(-1.0, min(1.0, c)))))
+    return best * EARTH_KM_PER_DEGREE
+
+
+def check_seeds(rings):
+    on_land = []
+    for name, lat_min, lon_min in SEAS:
+        lat, lon = lat_min / 60, lon_min / 60
+        land = inside(lat, lon, rings)
+        coast = nearest_coast_km(lat, lon, rings)
+        print(f"  seed {name:27} {lat:7.2f} {lon:8.2f}: {'LAND' if land else 'sea'}, "
+              f"{coast:5.0f} km from the nearest coast point")
+        if land:
+            on_land.append(name)
+    if on_land:
+        sys.exit("sea seeds on land: " + ", ".join(on_land))
+
+
+def outline_bytes(polylines):
+    records = []
+    for line in polylines:
+        for k, (lat, lon) in enumerate(line):
+            records.append(struct.pack("<hhh", PEN_UP if k == 0 else PEN_DOWN, lat, lon))
+    return b"".join(records)
+
+
+def rings_bytes(rings):
+    parts = [struct.pack("<I", len(rings))]
+    for ring in rings:
+        parts.append(struct.pack("<I", len(ring)))
+        for lat, lon in ring:
+            parts.append(struct.pack("<ii", round_half_away(lat * 1e6), round_half_away(lon * 1e6)))
+    return b"".join(parts)
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) > 3:
+        sys.exit(__doc__)
+    source = pathlib.Path(args[0]) if len(args) > 0 else DEFAULT_SOURCE
+    output = pathlib.Path(args[1]) if len(args) > 1 else DEFAULT_OUTPUT
+    if len(args) > 2:
+        rings_out = pathlib.Path(args[2])
+    elif len(args) > 1:
+        rings_out = output.parent / DEFAULT_RINGS.name
+    else:
+        rings_out = DEFAULT_RINGS
+
+    rings = land_rings(json.loads(source.read_text(encoding="utf-8")))
+    stats = {"cut edges": 0, "points on cut edges only": 0, "repeated points": 0}
+    polylines = [line for ring in rings for line in coast_polylines(ring, stats)]
+    points = sum(len(line) for line in polylines)
+
+    print(f"{source.name}: {len(rings)} rings, {sum(len(r) for r in rings)} points")
+    print(f"  left out: {stats['cut edges']} cut edges along the 180th meridian or the pole, "
+          f"{stats['points on cut edges only']} points between cut edges, "
+          f"{stats['repeated points']} repeated points")
+    check_seeds(rings)
+
+    output.write_bytes(outline_bytes(polylines))
+    rings_out.write_bytes(rings_bytes(rings))
+    print(f"wrote {output}: {len(polylines)} polylines, {points} points, {points * 6} bytes")
+    print(f"wrote {rings_out}")
+
+
+if __name__ == "__main__":
+    main()
