@@ -19,6 +19,8 @@ South Pole. Those cut edges are not coast: an edge whose two ends lie on the sam
 the 180th meridian, or both within a minute of the pole, is left out, and the outline
 starts a new polyline after it. Repeated points (most of them from rounding to minutes)
 draw nothing and are dropped; a polyline is kept as long as one point of it is left.
+Islands under MIN_ISLAND_KM2 are left out (islands cut by the 180th meridian are kept, as
+their pieces are not whole islands); lakes and seas inside the land always stay.
 
 land_rings.dat: the land rings as published, cut edges included, so that every ring is
 closed (its last point equals its first). A little-endian uint32 ring count, then for each
@@ -62,7 +64,13 @@ SEAS = [
     ("Adriatic Sea", 2500, 1060),
 ]
 
-EARTH_KM_PER_DEGREE = 111.195
+EARTH_RADIUS_KM = 6371.0
+EARTH_KM_PER_DEGREE = EARTH_RADIUS_KM * math.pi / 180
+# Islands smaller than this are left out. They are a pixel or less on the map, and chains
+# of them (the Kurils, the Lesser Antilles, the islands of the Luzon Strait, the Dahlak
+# and Farasan islands) would draw walls of outline across seas that no fill seed reaches,
+# or cut the Red Sea off from its seed.
+MIN_ISLAND_KM2 = 1000
 
 
 def round_half_away(value):
@@ -96,11 +104,13 @@ def ring_points(arcs, indices):
 
 
 def land_rings(topology):
+    """Every ring of the land, in the order of the file, with a flag for outside rings."""
     arcs = decode_arcs(topology)
     rings = []
 
     def add_polygon(polygon):
-        rings.extend(ring_points(arcs, ring) for ring in polygon)
+        # The first ring of a polygon is its outside, the others are lakes or seas in it.
+        rings.extend((ring_points(arcs, ring), k == 0) for k, ring in enumerate(polygon))
 
     for geometry in topology["objects"]["land"]["geometries"]:
         if geometry["type"] == "Polygon":
@@ -113,6 +123,15 @@ def land_rings(topology):
     return rings
 
 
+def area_km2(ring):
+    """Area enclosed by a ring on the sphere; longitudes go the short way round."""
+    total = 0.0
+    for (lat1, lon1), (lat2, lon2) in zip(ring, ring[1:]):
+        total += math.radians(wrap(lon2 - lon1)) * (
+            2 + math.sin(math.radians(lat1)) + math.sin(math.radians(lat2)))
+    return abs(total) / 2 * EARTH_RADIUS_KM**2
+
+
 def to_minutes(point):
     return (round_half_away(point[0] * 60), round_half_away(point[1] * 60))
 
@@ -122,6 +141,11 @@ def is_cut(p, q):
     along_meridian = abs(p[1]) == MERIDIAN and abs(q[1]) == MERIDIAN
     along_pole = p[0] <= POLE and q[0] <= POLE
     return along_meridian or along_pole
+
+
+def is_small_island(ring):
+    on_meridian = any(abs(to_minutes(p)[1]) == MERIDIAN for p in ring)
+    return not on_meridian and area_km2(ring) < MIN_ISLAND_KM2
 
 
 def coast_polylines(ring, stats):
@@ -235,12 +259,16 @@ def main():
     else:
         rings_out = DEFAULT_RINGS
 
-    rings = land_rings(json.loads(source.read_text(encoding="utf-8")))
+    flagged = land_rings(json.loads(source.read_text(encoding="utf-8")))
+    rings = [ring for ring, _ in flagged]
+    drawn = [ring for ring, outside in flagged if not (outside and is_small_island(ring))]
     stats = {"cut edges": 0, "points on cut edges only": 0, "repeated points": 0}
-    polylines = [line for ring in rings for line in coast_polylines(ring, stats)]
+    polylines = [line for ring in drawn for line in coast_polylines(ring, stats)]
     points = sum(len(line) for line in polylines)
 
     print(f"{source.name}: {len(rings)} rings, {sum(len(r) for r in rings)} points")
+    print(f"  left out: {len(rings) - len(drawn)} islands under {MIN_ISLAND_KM2:g} km2, "
+          f"{sum(len(r) for r in rings) - sum(len(r) for r in drawn)} points")
     print(f"  left out: {stats['cut edges']} cut edges along the 180th meridian or the pole, "
           f"{stats['points on cut edges only']} points between cut edges, "
           f"{stats['repeated points']} repeated points")

@@ -14,11 +14,19 @@ GraphicsSurface& g() {
 
 }  // namespace
 
+void set_graphics_faults(GraphicsFaults f) {
+    faults = f;
+}
+
 int registerbgidriver(GraphicsDriver) {
-    return 0;
+    return faults.registration_fails ? -1 : 0;
 }
 
 void initgraph(std::int16_t*, std::int16_t*, const char*) {
+    if (faults.init_error != 0) {
+        last_result = faults.init_error;
+        return;
+    }
     g().reset();
     set_graphics_active(true);
     last_result = 0;

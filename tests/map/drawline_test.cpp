@@ -33,9 +33,9 @@ TEST(DegreesToMinutes, NearestMinuteWithHalvesAwayFromZero) {
         double degrees;
         int minutes;
     } cases[] = {
-        {47.6, 2856},  {-33.87, -2032},     {33.875, 2033},  {-33.875, -2033},
-        {151.21, 9073}, {-151.21, -9073},   {0.375, 23},     {-0.375, -23},  // 22.5 minutes
-        {0.0, 0},       {-0.004, 0},        {90.0, 5400},    {-180.0, -10800},
+        {47.6, 2856},   {-33.87, -2032},  {33.875, 2033}, {-33.875, -2033},
+        {151.21, 9073}, {-151.21, -9073}, {0.375, 23},    {-0.375, -23},  // 22.5 minutes
+        {0.0, 0},       {-0.004, 0},      {90.0, 5400},   {-180.0, -10800},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(degrees_to_minutes(c.degrees), c.minutes) << c.degrees;
@@ -47,9 +47,9 @@ TEST(DegreesToMinutes, ValuesOutsideTheSixteenBitRangeAreClampedAndNaNIsZero) {
         double degrees;
         int minutes;
     } cases[] = {
-        {kNaN, 0},         {-kNaN, 0},         {kInf, 32767},      {-kInf, -32768},
-        {1e300, 32767},    {-1e300, -32768},   {546.125, 32767},   // 32767.5 rounds past the top
-        {-546.125, -32768}, {546.1, 32766},    {-546.1, -32766},
+        {kNaN, 0},          {-kNaN, 0},       {kInf, 32767},    {-kInf, -32768},
+        {1e300, 32767},     {-1e300, -32768}, {546.125, 32767},  // 32767.5 rounds past the top
+        {-546.125, -32768}, {546.1, 32766},   {-546.1, -32766},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(degrees_to_minutes(c.degrees), c.minutes) << c.degrees;
@@ -80,7 +80,7 @@ TEST(DrawlineLayout, DestinationLabelGoesBelowOnlyStrictlyBetweenNinetyAndTwoSev
         double bearing;
         bool below;
     } cases[] = {
-        {0.0, false},  {90.0, false}, {90.1, true},    {180.0, true},
+        {0.0, false},  {90.0, false},  {90.1, true},   {180.0, true},
         {269.9, true}, {270.0, false}, {315.0, false}, {360.0, false},
     };
     for (const auto& c : cases) {
@@ -132,9 +132,9 @@ int count_in_column(int column, int from_y, int to_y, int colour) {
     return n;
 }
 
-void set_callsign(locations& record, const char* call) {
+void set_callsign(locations& record, std::string_view call) {
     record.callsign.fill('\0');
-    std::strncpy(record.callsign.data(), call, record.callsign.size() - 1);
+    call.copy(record.callsign.data(), record.callsign.size() - 1);
 }
 
 constexpr const char* kHomeCall = "Q3VEX";
@@ -194,7 +194,7 @@ TEST_F(Drawline, BearingTextSitsOnTheSideOfThePointerItsExactBearingGives) {
         {20.0, -50.0, 64.5, 64.6, "65", Side::right},
         {-45.0, -30.0, 153.4, 153.5, "153", Side::below},
         {-20.0, 50.0, 244.5, 244.6, "245", Side::left},
-        {30.0, -2096.0 / 60, 44.7, 45.0, "45", Side::above},  // rounds up, stays North
+        {30.0, -2096.0 / 60, 44.7, 45.0, "45", Side::above},   // rounds up, stays North
         {30.0, 2134.0 / 60, 314.7, 315.0, "315", Side::left},  // rounds up, stays West
         {45.0, 0.4, 359.5, 360.0, "360", Side::above},
         {45.0, -0.4, 0.0, 0.5, "0", Side::above},
@@ -216,7 +216,7 @@ TEST_F(Drawline, CallsignsGoOnTheSideAwayFromTheLine) {
         double low, high;
         bool destination_below;
     } cases[] = {
-        {0.0, -60.0, 89.99, 90.0, false},   // due East: 90 to within a hair below
+        {0.0, -60.0, 89.99, 90.0, false},  // due East: 90 to within a hair below
         {-0.1, -60.0, 90.1, 90.2, true},
         {0.0, 60.0, 270.0, 270.01, false},  // due West: a hair above 270
         {-0.1, 60.0, 269.8, 269.9, true},
@@ -224,7 +224,7 @@ TEST_F(Drawline, CallsignsGoOnTheSideAwayFromTheLine) {
         {-45.0, -30.0, 153.4, 153.5, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.longitude + c.latitude);
+        SCOPED_TRACE(std::to_string(c.latitude) + " " + std::to_string(c.longitude));
         graphics_screen().reset();
         draw_to(c.latitude, c.longitude);
         ASSERT_GT(bearing, c.low);
@@ -333,7 +333,8 @@ TEST_F(Drawline, DamagedRecordsDrawWithoutFault) {
     draw_to(45.0, -20.0);
     EXPECT_TRUE(text_at(x - text_width("AAAAAAA") / 2, y - 7 - 8, "AAAAAAA"));
 
-    for (const auto& [lat, lon] : {std::pair{kNaN, kNaN}, {kInf, -kInf}, {-1e9, 1e9}, {1e9, -1e9}}) {
+    for (const auto& [lat, lon] :
+         {std::pair{kNaN, kNaN}, {kInf, -kInf}, {-1e9, 1e9}, {1e9, -1e9}}) {
         graphics_screen().reset();
         draw_to(lat, lon);
         EXPECT_TRUE(std::isfinite(bearing));

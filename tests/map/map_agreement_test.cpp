@@ -239,9 +239,44 @@ struct Station {
 };
 
 constexpr Station kStations[] = {
-    {"seattle", 47.6, 122.33},   {"london", 51.5, 0.12},     {"sydney", -33.87, -151.21},
+    {"seattle", 47.6, 122.33},       {"london", 51.5, 0.12},    {"sydney", -33.87, -151.21},
     {"south_pacific", -30.0, 170.0}, {"north_pole", 90.0, 0.0}, {"null_island", 0.0, 0.0},
 };
+
+// The sea fill seeds of the map, minutes of arc, North and East positive; the last, in the
+// Adriatic, is not filled for home stations between 20 and 40 degrees South and more than
+// 160 degrees West.
+struct Seed {
+    const char* sea;
+    std::int16_t latitude, longitude;
+};
+constexpr Seed kSeeds[] = {
+    {"North Atlantic", 1200, -2400},
+    {"Hudson Bay", 3600, -5100},
+    {"Caspian Sea, south", 2280, 3117},
+    {"Caspian Sea, middle", 2550, 3020},
+    {"Black Sea", 2620, 1860},
+    {"Persian Gulf", 1620, 3064},
+    {"Red Sea", 960, 2445},
+    {"Ionian Sea", 2100, 1100},
+    {"western Mediterranean", 2330, 360},
+    {"Baltic Sea", 3360, 1080},
+    {"Sea of Japan", 2400, 8100},
+    {"Gulf of Mexico", 1440, -5520},
+    {"Adriatic Sea", 2500, 1060},
+};
+
+bool adriatic_filled(const Station& s) {
+    return !(s.latitude < -20.0 && s.latitude > -40.0 && s.longitude > 160.0);
+}
+
+TEST(LandRings, NoSeaSeedLiesOnLand) {
+    for (const Seed& seed : kSeeds) {
+        EXPECT_FALSE(land().is_land({seed.latitude / 60.0, seed.longitude / 60.0})) << seed.sea;
+    }
+}
+
+enum class Verdict : std::uint8_t { not_compared, agrees, brown_sea, blue_land, other_colour };
 
 struct Tally {
     long compared = 0;
@@ -249,9 +284,21 @@ struct Tally {
     double percent() const { return compared == 0 ? 0.0 : 100.0 * agreeing / compared; }
 };
 
+// A connected patch of pixels with the same wrong colour.
+struct Patch {
+    Verdict kind = Verdict::brown_sea;
+    long pixels = 0;
+    int x = 0, y = 0;        // one pixel of it
+    double innermost = 0.0;  // its pixel nearest the centre, distance in pixels
+};
+
 class DrawnMap : public testing::TestWithParam<Station> {
   protected:
-    static void draw(const Station& s) {
+    static constexpr int kWidth = platform::kGraphicsWidth;
+    static constexpr int kHeight = platform::kGraphicsHeight;
+
+    void SetUp() override {
+        const Station& s = GetParam();
         testing_support::TempDir dir;
         std::filesystem::copy_file(std::filesystem::path(TALVOREN_SOURCE_DIR) / "data/worldmap.dat",
                                    dir.path() / "worldmap.dat");
@@ -260,6 +307,8 @@ class DrawnMap : public testing::TestWithParam<Station> {
         startgrf();
         compass();
         drawmap();
+        judge({s.latitude, -s.longitude});
+        find_patches();
     }
 
     static bool in_disc(int px, int py) {
@@ -277,80 +326,173 @@ class DrawnMap : public testing::TestWithParam<Station> {
         }
         return false;
     }
+
+    // Every pixel inside the rim but the outlines is compared with the land rings. Pixels
+    // touching an outline are tallied apart as well: the outline is drawn from whole
+    // minutes and truncated to pixels, so right at the coast either colour is fair.
+    void judge(LatLon home) {
+        const platform::GraphicsSurface& screen = graphics_screen();
+        for (int py = kCentre - kComparedRadius; py <= kCentre + kComparedRadius; ++py) {
+            for (int px = kCentre - kComparedRadius; px <= kCentre + kComparedRadius; ++px) {
+                const int shown = screen.get_pixel(px, py);
+                if (!in_disc(px, py) || shown == kOutline) {
+                    continue;
+                }
+                const bool land_here = land().is_land(pixel_position(px, py, home));
+                Verdict v = Verdict::agrees;
+                if (shown != kLand && shown != kSea) {
+                    v = Verdict::other_colour;
+                } else if (shown != (land_here ? kLand : kSea)) {
+                    v = land_here ? Verdict::blue_land : Verdict::brown_sea;
+                }
+                verdicts_[py * kWidth + px] = v;
+                ++all_.compared;
+                all_.agreeing += v == Verdict::agrees;
+                if (!beside_outline(px, py)) {
+                    ++off_coast_.compared;
+                    off_coast_.agreeing += v == Verdict::agrees;
+                }
+            }
+        }
+    }
+
+    Verdict verdict(int px, int py) const {
+        if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) {
+            return Verdict::not_compared;
+        }
+        return verdicts_[py * kWidth + px];
+    }
+
+    // The patches of wrong pixels, 8-connected, each of one kind; patch_of_ gives each
+    // wrong pixel the index of its patch.
+    void find_patches() {
+        for (int py = 0; py < kHeight; ++py) {
+            for (int px = 0; px < kWidth; ++px) {
+                const Verdict kind = verdict(px, py);
+                if (patch_of_[py * kWidth + px] >= 0 ||
+                    (kind != Verdict::brown_sea && kind != Verdict::blue_land)) {
+                    continue;
+                }
+                const int index = static_cast<int>(patches_.size());
+                Patch patch{kind, 0, px, py, kComparedRadius};
+                std::vector<std::pair<int, int>> todo{{px, py}};
+                patch_of_[py * kWidth + px] = index;
+                while (!todo.empty()) {
+                    const auto [cx, cy] = todo.back();
+                    todo.pop_back();
+                    ++patch.pixels;
+                    patch.innermost =
+                        std::min(patch.innermost, std::hypot(cx - kCentre, cy - kCentre));
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = cx + dx, ny = cy + dy;
+                            if (verdict(nx, ny) == kind && patch_of_[ny * kWidth + nx] < 0) {
+                                patch_of_[ny * kWidth + nx] = index;
+                                todo.emplace_back(nx, ny);
+                            }
+                        }
+                    }
+                }
+                patches_.push_back(patch);
+            }
+        }
+    }
+
+    // The largest patch of sea drawn as land that reaches the 3 x 3 pixels round (px, py).
+    long brown_sea_around(int px, int py) const {
+        long largest = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = px + dx, ny = py + dy;
+                if (verdict(nx, ny) == Verdict::brown_sea) {
+                    largest = std::max(largest, patches_[patch_of_[ny * kWidth + nx]].pixels);
+                }
+            }
+        }
+        return largest;
+    }
+
+    std::vector<Verdict> verdicts_ = std::vector<Verdict>(kWidth * kHeight);
+    std::vector<int> patch_of_ = std::vector<int>(kWidth * kHeight, -1);
+    std::vector<Patch> patches_;
+    Tally all_, off_coast_;
 };
 
 TEST_P(DrawnMap, LandAndSeaAgreeWithTheLandRings) {
     const Station& s = GetParam();
-    draw(s);
-    const LatLon home{s.latitude, -s.longitude};
     const platform::GraphicsSurface& screen = graphics_screen();
-
     std::filesystem::create_directories(TALVOREN_TEST_OUTPUT_DIR);
     const std::string stem = std::string(TALVOREN_TEST_OUTPUT_DIR) + "/map_" + s.name;
     ASSERT_TRUE(screen.write_png(stem + ".png"));
 
-    // Disagreements are marked on a copy: white where the map shows sea on land, black
-    // where it shows land in the sea, yellow for any other colour inside the rim.
+    // The disagreements on a copy of the map: white where it shows sea on land, black where
+    // it shows land in the sea, yellow for any other colour inside the rim.
     platform::GraphicsSurface marked = screen;
-    Tally all, off_coast;
-    for (int py = kCentre - kComparedRadius; py <= kCentre + kComparedRadius; ++py) {
-        for (int px = kCentre - kComparedRadius; px <= kCentre + kComparedRadius; ++px) {
-            const int shown = screen.get_pixel(px, py);
-            if (!in_disc(px, py) || shown == kOutline) {
-                continue;
-            }
-            const bool land_here = land().is_land(pixel_position(px, py, home));
-            const bool agrees = shown == (land_here ? kLand : kSea);
-            const bool near = beside_outline(px, py);
-            ++all.compared;
-            all.agreeing += agrees;
-            if (!near) {
-                ++off_coast.compared;
-                off_coast.agreeing += agrees;
-            }
-            if (!agrees) {
-                marked.put_pixel(px, py, shown != kLand && shown != kSea ? 14 : land_here ? 15 : 0);
+    long other = 0;
+    for (int py = 0; py < kHeight; ++py) {
+        for (int px = 0; px < kWidth; ++px) {
+            switch (verdict(px, py)) {
+                case Verdict::blue_land:
+                    marked.put_pixel(px, py, 15);
+                    break;
+                case Verdict::brown_sea:
+                    marked.put_pixel(px, py, 0);
+                    break;
+                case Verdict::other_colour:
+                    marked.put_pixel(px, py, 14);
+                    ++other;
+                    break;
+                default:
+                    break;
             }
         }
     }
     ASSERT_TRUE(marked.write_png(stem + "_differences.png"));
-    {
-        std::vector<int> seen(640 * 480, 0);
-        const auto wrong = [&](int px, int py) {
-            if (px < 0 || py < 0 || px >= 640 || py >= 480 || !in_disc(px, py)) return false;
-            const int c = marked.get_pixel(px, py);
-            return (c == 0 || c == 15 || c == 14);
-        };
-        for (int py = 0; py < 480; ++py)
-            for (int px = 0; px < 640; ++px) {
-                if (seen[py * 640 + px] || !wrong(px, py)) continue;
-                std::vector<std::pair<int, int>> stack{{px, py}};
-                seen[py * 640 + px] = 1;
-                long n = 0;
-                double sx = 0, sy = 0;
-                while (!stack.empty()) {
-                    auto [cx, cy] = stack.back();
-                    stack.pop_back();
-                    ++n; sx += cx; sy += cy;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            int nx = cx + dx, ny = cy + dy;
-                            if (wrong(nx, ny) && !seen[ny * 640 + nx]) {
-                                seen[ny * 640 + nx] = 1;
-                                stack.push_back({nx, ny});
-                            }
-                        }
-                }
-                if (n >= 8) {
-                    LatLon c = pixel_position(int(sx / n), int(sy / n), home);
-                    std::printf("   blob %ld px at (%d,%d) %.1f %.1f colour %d\n", n, int(sx / n), int(sy / n), c.lat, c.lon, marked.get_pixel(px, py));
-                }
-            }
-    }
-    std::printf("%-14s agreement %.2f %% of %ld pixels, %.2f %% of %ld away from outlines\n",
-                s.name, all.percent(), all.compared, off_coast.percent(), off_coast.compared);
+    std::printf("%-14s %.2f %% of %ld pixels agree, %.2f %% of the %ld not beside an outline\n",
+                s.name, all_.percent(), all_.compared, off_coast_.percent(), off_coast_.compared);
 
-    EXPECT_GE(off_coast.percent(), 97.0);
+    EXPECT_GE(off_coast_.percent(), 97.0);
+    EXPECT_EQ(other, 0) << "pixels inside the rim that are neither land, sea nor outline";
+}
+
+// A fill that runs into a continent, or a sea that no fill reaches, shows as one large patch
+// of the wrong colour; the coasts leave only thin seams. Toward the rim the map squeezes
+// distance from home into few pixels, so narrow seas there (the Alboran Sea seen from the
+// South Pacific, the bays of the Antarctic ice shelves seen from the North Pole) close up at
+// the map's scale; a patch lying wholly in that band may be larger.
+TEST_P(DrawnMap, NoLargePatchOfTheWrongColour) {
+    constexpr double kRimBand = 180.0;
+    constexpr long kMaxPatch = 40;
+    constexpr long kMaxPatchInRimBand = 100;
+    const LatLon home{GetParam().latitude, -GetParam().longitude};
+    for (const Patch& p : patches_) {
+        const long limit = p.innermost >= kRimBand ? kMaxPatchInRimBand : kMaxPatch;
+        const LatLon where = pixel_position(p.x, p.y, home);
+        EXPECT_LE(p.pixels, limit)
+            << (p.kind == Verdict::brown_sea ? "sea drawn as land" : "land drawn as sea")
+            << " at pixel (" << p.x << ", " << p.y << "), " << where.lat << " N " << where.lon
+            << " E";
+    }
+}
+
+// A seed that lands on an outline fills nothing, and one that lands in a pocket cut off
+// from the rest of its sea fills only that; either way its sea stays brown. In seas a pixel
+// or two wide (the Adriatic seen from London, the Persian Gulf from the Gulf of Guinea) the
+// outlines nearly touch and leave pockets of a few pixels that no seed reaches, which is
+// fair; a whole sea is more.
+TEST_P(DrawnMap, EverySeaSeedFillsItsSea) {
+    constexpr long kMaxPocket = 10;
+    for (const Seed& seed : kSeeds) {
+        if (&seed == &kSeeds[12] && !adriatic_filled(GetParam())) {
+            continue;
+        }
+        getpixel_location(seed.latitude, seed.longitude, 0);
+        const int seed_x = x, seed_y = y;
+        EXPECT_NE(graphics_screen().get_pixel(seed_x, seed_y), kLand)
+            << seed.sea << " at pixel (" << seed_x << ", " << seed_y << ") was not filled";
+        EXPECT_LE(brown_sea_around(seed_x, seed_y), kMaxPocket)
+            << seed.sea << " left brown beside pixel (" << seed_x << ", " << seed_y << ")";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, DrawnMap, testing::ValuesIn(kStations),

@@ -26,9 +26,9 @@ using testing_support::write_file;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kStripStep = 59;             // 479 / 8
-constexpr std::size_t kBlock = 38404;      // one 640 x 60 strip
-constexpr int kLastStoredRow = 472;        // 8 x 59
+constexpr int kStripStep = 59;         // 479 / 8
+constexpr std::size_t kBlock = 38404;  // one 640 x 60 strip
+constexpr int kLastStoredRow = 472;    // 8 x 59
 constexpr int kDarkGrey = 8;
 
 constexpr const char* kOpenFailure = "\"Get_map\" Can't open map.grf file.\n";
@@ -231,8 +231,8 @@ TEST_F(MapCacheDeathTest, MissingFileEndsTheProgramBeforeTheSurfaceIsTouched) {
 
 TEST_F(MapCacheDeathTest, ShortFilePaintsItsWholeBlocksThenEndsTheProgram) {
     const std::string full = numbered_map_file();
-    for (const std::size_t bytes : {std::size_t{0}, std::size_t{100}, 3 * kBlock + 1000,
-                                    8 * kBlock - 1}) {
+    for (const std::size_t bytes :
+         {std::size_t{0}, std::size_t{100}, 3 * kBlock + 1000, 8 * kBlock - 1}) {
         SCOPED_TRACE(bytes);
         write_file("map.grf", full.substr(0, bytes));
         fill_screen(5);
