@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "map/map_screen.h"
 #include "platform/graphics.h"
+#include "ui/state.h"
 
 namespace {
 
@@ -69,5 +71,79 @@ void BM_GetMap(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * map_cache_bytes());
 }
 BENCHMARK(BM_GetMap);
+
+}  // namespace
+
+// ---- World map rendering: the whole map rebuilt from the shipped outline ----
+// What setting a new home station costs before the map can be cached.
+
+namespace {
+
+// The outline to draw: TALVOREN_WORLDMAP, else the one shipped in the source tree.
+std::filesystem::path shipped_worldmap() {
+    if (const char* path = std::getenv("TALVOREN_WORLDMAP")) {
+        return path;
+    }
+    return std::filesystem::path(TALVOREN_SOURCE_DIR) / "data" / "worldmap.dat";
+}
+
+// drawmap reads worldmap.dat from the current directory: a fresh folder holding a copy.
+class WorldMapFolder {
+  public:
+    explicit WorldMapFolder(const std::filesystem::path& outline)
+        : previous_(std::filesystem::current_path()),
+          path_(std::filesystem::temp_directory_path() /
+                ("talvoren-render-bench-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(path_);
+        std::filesystem::copy_file(outline, path_ / "worldmap.dat");
+        std::filesystem::current_path(path_);
+    }
+    ~WorldMapFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    WorldMapFolder(const WorldMapFolder&) = delete;
+    WorldMapFolder& operator=(const WorldMapFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+struct BenchHome {
+    const char* name;
+    double latitude;   // degrees, North positive
+    double longitude;  // degrees, West positive
+};
+// An ordinary home, and one whose antipode sits among many coasts, so that the outline
+// jumps across the rim and is swept often.
+constexpr BenchHome kBenchHomes[] = {
+    {"Seattle", 47.6, 122.33},
+    {"South Pacific", -30.0, 170.0},
+};
+
+void BM_RenderWorldMap(benchmark::State& state) {
+    const std::filesystem::path outline = shipped_worldmap();
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(outline, error);
+    if (error) {
+        state.SkipWithError(("no world outline at " + outline.string()).c_str());
+        return;
+    }
+    const WorldMapFolder folder(outline);
+    const BenchHome& home = kBenchHomes[state.range(0)];
+    qth.latitude = home.latitude;
+    qth.longitude = home.longitude;
+    for (auto _ : state) {
+        startgrf();
+        compass();
+        drawmap();
+    }
+    state.SetLabel(home.name);
+    // One item per outline point.
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(bytes / 6));
+}
+BENCHMARK(BM_RenderWorldMap)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,10 +14,10 @@ worldmap.dat: 6-byte records, three little-endian int16: pen code, latitude in m
 continues it. Degrees are turned into whole minutes, rounded to the nearest, halves away
 from zero.
 
-Natural Earth cuts every polygon at the 180th meridian and closes Antarctica through the
-South Pole. Those cut edges are not coast: an edge whose two ends lie on the same side of
-the 180th meridian, or both within a minute of the pole, is left out, and the outline
-starts a new polyline after it. Repeated points (most of them from rounding to minutes)
+Natural Earth cuts some islands at the 180th meridian (those of Fiji) and closes Antarctica
+with a ring round the South Pole. Those cut edges are not coast: an edge whose two ends
+both lie on the 180th meridian (at -180 or +180 degrees), or both within a minute of the
+pole, is left out, and the outline starts a new polyline after it. Repeated points (most of them from rounding to minutes)
 draw nothing and are dropped; a polyline is kept as long as one point of it is left.
 Islands under MIN_ISLAND_KM2 are left out (islands cut by the 180th meridian are kept, as
 their pieces are not whole islands); lakes and seas inside the land always stay.
@@ -45,7 +45,7 @@ DEFAULT_RINGS = ROOT / "tests" / "data" / "land_rings.dat"
 PEN_UP = 6
 PEN_DOWN = 2
 MERIDIAN = 180 * 60  # the 180th meridian, in minutes
-POLE = -90 * 60 + 1  # at or south of this latitude (minutes) an edge runs along the pole
+POLE = -90 * 60 + 1  # an edge with both ends at or south of this (minutes) runs round the pole
 
 # The sea fill seeds of the map, (latitude, longitude) in minutes, North and East positive.
 SEAS = [
@@ -75,6 +75,11 @@ MIN_ISLAND_KM2 = 1000
 
 def round_half_away(value):
     return int(math.copysign(math.floor(abs(value) + 0.5), value))
+
+
+def wrap(degrees):
+    """Longitude brought into -180 to 180 degrees."""
+    return (degrees + 180.0) % 360.0 - 180.0
 
 
 def decode_arcs(topology):
@@ -151,6 +156,8 @@ def is_small_island(ring):
 def coast_polylines(ring, stats):
     """The coast of one ring in minutes, without its cut edges and repeated points."""
     points = [to_minutes(p) for p in ring]
+    if not points:
+        return []
     if len(points) > 1 and points[0] == points[-1]:
         points.pop()  # closing point; the ring is walked round below
     n = len(points)
@@ -184,16 +191,18 @@ def dedupe(line, stats):
     return kept
 
 
-def wrap(degrees):
-    return (degrees + 180.0) % 360.0 - 180.0
+def round_south_pole(ring):
+    """Whether a ring goes once round the South Pole: its longitudes add up to a full turn."""
+    turn = sum(wrap(lon2 - lon1) for (_, lon1), (_, lon2) in zip(ring, ring[1:]))
+    return abs(turn) > 180
 
 
 def inside(lat, lon, rings):
-    """Even-odd test on the sphere: counts the ring edges that cross the meridian of the point
-    south of it. Some rings cross the 180th meridian, and Antarctica's coast goes round the
-    pole, so edges take the short way in longitude and the ray ends at the pole, which the
-    small ring round it leaves outside the land."""
-    crossings = 0
+    """Even-odd test on the sphere. The ray runs from the point due south to the pole, and the
+    edges crossing it are counted, each edge taking the short way in longitude, as some rings
+    cross the 180th meridian. The pole itself lies inside every ring that goes round it
+    (Antarctica's coast, and in this source a small ring close round the pole as well)."""
+    crossings = sum(1 for ring in rings if round_south_pole(ring))
     for ring in rings:
         for (lat1, lon1), (lat2, lon2) in zip(ring, ring[1:]):
             west = wrap(lon1 - lon)
@@ -259,7 +268,10 @@ def main():
     else:
         rings_out = DEFAULT_RINGS
 
-    flagged = land_rings(json.loads(source.read_text(encoding="utf-8")))
+    try:
+        flagged = land_rings(json.loads(source.read_text(encoding="utf-8")))
+    except (OSError, UnicodeDecodeError, ValueError, KeyError, IndexError, TypeError) as error:
+        sys.exit(f"{source}: not a readable TopoJSON land file ({error!r})")
     rings = [ring for ring, _ in flagged]
     drawn = [ring for ring, outside in flagged if not (outside and is_small_island(ring))]
     stats = {"cut edges": 0, "points on cut edges only": 0, "repeated points": 0}

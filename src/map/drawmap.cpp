@@ -223,8 +223,8 @@ void drawmap() {
     for (const SeaSeed& seed : std::span(seas).first(kAlwaysFilledSeas)) {
         fill_sea(seed);
     }
-    // Seen from the south-west Pacific the Adriatic lies close to the antipode, where the map
-    // is too squeezed for its seed to land inside the sea.
+    // Seen from this part of the South Pacific the Adriatic lies close to the antipode, where
+    // its outline is squeezed against the rim; its seed is left out there.
     const bool adriatic_squeezed =
         qth.latitude < -20.0 && qth.latitude > -40.0 && qth.longitude > 160.0;
     if (!adriatic_squeezed) {

@@ -101,61 +101,30 @@ TEST_F(Sweep, WorkedExampleThroughNorth) {
 
 TEST_F(Sweep, DirectionAndRadiiFollowTheTable) {
     // Radii chosen so that S shows in the step: inc is 1 or 0.5.
+    // clang-format off
     const SweepCase cases[] = {
-        {"270 to 10 clockwise through north",
-         270,
-         10,
-         100,
-         200,
-         100,
+        {"270 to 10 clockwise through north", 270, 10, 100, 200, 100,
          {{271, 1, 89, 1}, {1, 1, 9, 91}}},
         {"269 to 10 counterclockwise", 269, 10, 100, 229.5, 259, {{268, -1, 258, 1}}},
         {"100 to 350 clockwise the long way", 100, 350, 100, 225, 250, {{101, 1, 249, 1}}},
         {"350 to 100 counterclockwise the long way", 350, 100, 100, 225, 250, {{349, -1, 249, 1}}},
-        {"b 90 in the first group: 280 to 90 through north",
-         280,
-         90,
-         100,
-         185,
-         170,
+        {"b 90 in the first group: 280 to 90 through north", 280, 90, 100, 185, 170,
          {{281, 1, 79, 1}, {1, 1, 89, 81}}},
-        {"b 180 in the second group: 80 to 180 split at 90",
-         80,
-         180,
-         100,
-         150,
-         100,
+        {"b 180 in the second group: 80 to 180 split at 90", 80, 180, 100, 150, 100,
          {{81, 1, 9, 1}, {91, 1, 89, 11}}},
-        {"b 270 in the third group: 60 to 270 clockwise",
-         60,
-         270,
-         100,
-         205,
-         210,
+        {"b 270 in the third group: 60 to 270 clockwise", 60, 270, 100, 205, 210,
          {{61, 1, 209, 1}}},
-        {"b 360 in the fourth group: 80 to 360 counterclockwise through north",
-         80,
-         360,
-         100,
-         140,
-         80,
+        {"b 360 in the fourth group: 80 to 360 back through north", 80, 360, 100, 140, 80,
          {{79, -1, 79, 1}}},
-        {"10 to 350 counterclockwise through north",
-         10,
-         350,
-         100,
-         110,
-         20,
+        {"90 to 300 counterclockwise through north", 90, 300, 100, 175, 150,
+         {{89, -1, 89, 1}, {359, -1, 59, 91}}},
+        {"10 to 350 counterclockwise through north", 10, 350, 100, 110, 20,
          {{9, -1, 9, 1}, {359, -1, 9, 11}}},
-        {"0 to 314.5 counterclockwise through north, nothing before north",
-         0,
-         314.5,
-         100,
-         191,
-         45.5,
+        {"0 to 314.5 back through north, nothing before it", 0, 314.5, 100, 191, 45.5,
          {{359, -1, 45, 1}}},
         {"fractional bearings", 10.25, 40.75, 120, 120, 30.5, {{11.25, 1, 30, 1}}},
     };
+    // clang-format on
     for (const SweepCase& c : cases) {
         const SweepPath path = sweep(c.last_bearing, c.bearing, c.radius, c.new_radius);
         EXPECT_EQ(describe(path.points()), describe(expected_points(c))) << c.name;
@@ -243,9 +212,9 @@ constexpr Place kRight50 = {2360, 3295};       // 50 right, 49 below
 constexpr Place kBelow50 = {2330, 3200};       // 49 right, 50 below
 constexpr Place kLeft50 = {2350, -3360};       // 50 left, 49 below, bearing over 270
 constexpr Place kZig[] = {{3000, 1800}, {2400, -600}, {1200, 1500}, {600, -1200}};
-constexpr Place kRimTop = {10, 10800};         // near the antipode, due north: (238, 39)
-constexpr Place kRimLeft = {0, -10790};        // near the antipode, due west: (39, 238)
-constexpr Place kBelowRimTop = {2160, 10800};  // 40 pixels below kRimTop, inside
+constexpr Place kRimTop = {10, 10800};        // near the antipode, due north: (238, 39)
+constexpr Place kRimLeft = {0, -10790};       // near the antipode, due west: (39, 238)
+constexpr Place kNearRimTop = {1200, 10560};  // (272, 64): within 49 of kRimTop, bearing 11
 
 // What the outlines should draw, replayed on a blank surface.
 class Pen {
@@ -336,7 +305,7 @@ TEST_F(DrawMap, FixturePointsLieWhereTheCasesNeedThem) {
     }
     EXPECT_EQ(project(kRimTop.latitude, kRimTop.longitude), (Pixel{238, 39}));
     EXPECT_EQ(project(kRimLeft.latitude, kRimLeft.longitude), (Pixel{39, 238}));
-    EXPECT_EQ(project(kBelowRimTop.latitude, kBelowRimTop.longitude), (Pixel{238, 79}));
+    EXPECT_EQ(project(kNearRimTop.latitude, kNearRimTop.longitude), (Pixel{272, 64}));
 }
 
 TEST_F(DrawMap, OutlinesFollowThePenCodesAndBridgeJumps) {
@@ -413,11 +382,11 @@ TEST_F(DrawMap, OutlinesFollowThePenCodesAndBridgeJumps) {
         {"both on the rim: no line, and the next point is judged against the last drawn",
          encode({{6, kRimTop.latitude, kRimTop.longitude},
                  {0, kRimLeft.latitude, kRimLeft.longitude},
-                 {0, kBelowRimTop.latitude, kBelowRimTop.longitude}}),
+                 {0, kNearRimTop.latitude, kNearRimTop.longitude}}),
          [](Pen& pen) {
              pen.dot(kRimTop);
              pen.move(kRimLeft);
-             pen.line(kBelowRimTop);
+             pen.line(kNearRimTop);
          }},
     };
     for (const auto& c : cases) {
@@ -485,14 +454,21 @@ TEST_F(DrawMap, AReadErrorEndsTheOutline) {
 std::string adriatic_box() {
     constexpr int kSouth = 2320, kNorth = 2680, kWest = 820, kEast = 1300, kStep = 20;
     std::vector<Place> ring;
-    for (int lon = kWest; lon < kEast; lon += kStep)
-        ring.push_back({kSouth, static_cast<std::int16_t>(lon)});
-    for (int lat = kSouth; lat < kNorth; lat += kStep)
-        ring.push_back({static_cast<std::int16_t>(lat), kEast});
-    for (int lon = kEast; lon > kWest; lon -= kStep)
-        ring.push_back({kNorth, static_cast<std::int16_t>(lon)});
-    for (int lat = kNorth; lat >= kSouth; lat -= kStep)
-        ring.push_back({static_cast<std::int16_t>(lat), kWest});
+    const auto add = [&ring](int latitude, int longitude) {
+        ring.push_back({static_cast<std::int16_t>(latitude), static_cast<std::int16_t>(longitude)});
+    };
+    for (int lon = kWest; lon < kEast; lon += kStep) {
+        add(kSouth, lon);
+    }
+    for (int lat = kSouth; lat < kNorth; lat += kStep) {
+        add(lat, kEast);
+    }
+    for (int lon = kEast; lon > kWest; lon -= kStep) {
+        add(kNorth, lon);
+    }
+    for (int lat = kNorth; lat >= kSouth; lat -= kStep) {
+        add(lat, kWest);
+    }
     std::string bytes;
     for (std::size_t i = 0; i < ring.size(); ++i) {
         bytes += encode(
@@ -501,7 +477,7 @@ std::string adriatic_box() {
     return bytes;
 }
 
-TEST_F(DrawMap, AdriaticIsFilledExceptFromTheSouthWestPacific) {
+TEST_F(DrawMap, AdriaticIsFilledExceptFromPartOfTheSouthPacific) {
     constexpr Place kAdriatic = {2500, 1060};
     constexpr Place kOtherSeeds[] = {{1200, -2400}, {3600, -5100}, {2280, 3117}, {2550, 3020},
                                      {2620, 1860},  {1620, 3064},  {960, 2445},  {2100, 1100},

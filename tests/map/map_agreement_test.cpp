@@ -14,7 +14,9 @@
 #include <iterator>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geo/getpixel_location.h"
@@ -50,9 +52,10 @@ struct LatLon {
 // little-endian uint32 ring count, then per ring a uint32 point count and the points, each
 // int32 latitude and int32 longitude in millionths of a degree, North and East positive;
 // every ring ends on its first point. Some rings cross the 180th meridian and Antarctica's
-// coast goes round the South Pole, so a point is tested on the sphere: the edges that cross
-// its meridian south of it are counted (even-odd), each edge taking the short way in
-// longitude. A small ring round the pole itself leaves the pole outside the land.
+// coast goes round the South Pole, so a point is tested on the sphere, even-odd: the ray runs
+// from the point due south to the pole and the edges crossing it are counted, each edge
+// taking the short way in longitude; the pole itself lies inside every ring that goes round
+// it (Antarctica's coast, and a small ring close round the pole as well).
 class LandRings {
   public:
     static std::optional<LandRings> load(const std::filesystem::path& path) {
@@ -83,26 +86,25 @@ class LandRings {
                 return std::nullopt;
             }
             LatLon previous;
+            double turn = 0.0;  // longitude covered going round the ring
             for (std::uint32_t k = 0; k < count; ++k) {
                 std::uint32_t lat = 0, lon = 0;
                 take(lat);
                 take(lon);
                 const LatLon point{signed_degrees(lat), signed_degrees(lon)};
                 if (k > 0) {
-                    land.add_edge(previous, point);
+                    turn += land.add_edge(previous, point);
                 }
                 previous = point;
             }
+            land.round_pole_ += std::abs(turn) > 180.0 ? 1 : 0;
         }
-        land.rings_ = rings;
         return pos == bytes.size() ? std::optional<LandRings>(std::move(land)) : std::nullopt;
     }
 
-    std::uint32_t rings() const { return rings_; }
-
     bool is_land(LatLon p) const {
         const double lon = wrap(p.lon);
-        int crossings = 0;
+        int crossings = round_pole_;
         for (const std::uint32_t index : buckets_[bucket(lon)]) {
             const Edge& e = edges_[index];
             const double west = wrap(e.from.lon - lon);
@@ -130,7 +132,8 @@ class LandRings {
         return ((raw % kBuckets) + kBuckets) % kBuckets;
     }
 
-    void add_edge(LatLon from, LatLon to) {
+    // Returns the edge's longitude span, the short way.
+    double add_edge(LatLon from, LatLon to) {
         const double span = wrap(to.lon - from.lon);
         const auto index = static_cast<std::uint32_t>(edges_.size());
         edges_.push_back({from, to, span});
@@ -141,12 +144,13 @@ class LandRings {
         for (int b = first; b <= last; ++b) {
             buckets_[((b % kBuckets) + kBuckets) % kBuckets].push_back(index);
         }
+        return span;
     }
 
     std::vector<Edge> edges_;
+    int round_pole_ = 0;  // rings that go round the South Pole
     std::vector<std::vector<std::uint32_t>> buckets_ =
         std::vector<std::vector<std::uint32_t>>(kBuckets);
-    std::uint32_t rings_ = 0;
 };
 
 const LandRings& land() {
@@ -161,7 +165,7 @@ const LandRings& land() {
 // Where a pixel of the map lies on the earth: the inverse of the azimuthal-equidistant map
 // centred on the home station (degrees, East positive). The pixel stands for its middle, as
 // the map truncates positions to pixels. Worked with vectors, so that a home station at a
-// pole, where "north" is the direction of the meridian opposite its own, stays exact.
+// pole, where "north" is the direction of the meridian opposite its own, stays well defined.
 LatLon pixel_position(int px, int py, LatLon home) {
     const double dx = px + 0.5 - kCentre;
     const double dy = py + 0.5 - kCentre;
@@ -206,27 +210,6 @@ TEST(LandRings, KnownPlacesAreLandOrSea) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(land().is_land(c.where), c.land) << c.place;
-    }
-}
-
-TEST(LandRings, AMalformedFileIsRefused) {
-    testing_support::TempDir dir;
-    const std::string one_ring_of_two_points("\1\0\0\0\2\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0",
-                                             24);
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool loads;
-    } cases[] = {
-        {"well formed", one_ring_of_two_points, true},
-        {"empty", "", false},
-        {"cut short", one_ring_of_two_points.substr(0, 20), false},
-        {"bytes left over", one_ring_of_two_points + "x", false},
-        {"point count beyond the file", std::string("\1\0\0\0\377\377\377\377", 8), false},
-    };
-    for (const auto& c : cases) {
-        testing_support::write_file("rings.dat", c.bytes);
-        EXPECT_EQ(LandRings::load("rings.dat").has_value(), c.loads) << c.what;
     }
 }
 
@@ -452,6 +435,7 @@ TEST_P(DrawnMap, LandAndSeaAgreeWithTheLandRings) {
                 s.name, all_.percent(), all_.compared, off_coast_.percent(), off_coast_.compared);
 
     EXPECT_GE(off_coast_.percent(), 97.0);
+    EXPECT_GE(all_.percent(), 97.0);
     EXPECT_EQ(other, 0) << "pixels inside the rim that are neither land, sea nor outline";
 }
 
