@@ -294,40 +294,41 @@ void GraphicsSurface::flood_fill(int x, int y, int border) {
     if (!on_surface(x, y) || pixels_[index_of(x, y)] == stop) {
         return;
     }
-    std::vector<bool> visited(pixels_.size());
-    const auto fillable = [&](std::int64_t px, std::int64_t py) {
-        const std::size_t i = index_of(px, py);
-        return !visited[i] && pixels_[i] != stop;
-    };
-    std::vector<std::pair<std::int64_t, std::int64_t>> pending = {{x, y}};
+    // Pixels already of the fill colour are still inside the area, so the fill keeps its own
+    // record of what it has painted.
+    std::vector<std::uint8_t> painted(pixels_.size(), 0);
+    std::uint8_t* const px = pixels_.data();
+    const auto open = [&](std::size_t i) { return px[i] != stop && painted[i] == 0; };
+    std::vector<std::pair<int, int>> pending = {{x, y}};
     while (!pending.empty()) {
         const auto [sx, sy] = pending.back();
         pending.pop_back();
-        if (!fillable(sx, sy)) {
+        const std::size_t row = static_cast<std::size_t>(sy) * kWidth;
+        if (!open(row + sx)) {
             continue;
         }
-        std::int64_t left = sx;
-        while (left > 0 && fillable(left - 1, sy)) {
+        int left = sx;
+        while (left > 0 && open(row + left - 1)) {
             --left;
         }
-        std::int64_t right = sx;
-        while (right < kWidth - 1 && fillable(right + 1, sy)) {
+        int right = sx;
+        while (right < kWidth - 1 && open(row + right + 1)) {
             ++right;
         }
-        for (std::int64_t px = left; px <= right; ++px) {
-            visited[index_of(px, sy)] = true;
-        }
-        fill_span(left, right, sy, fill_color_);
+        std::fill(painted.begin() + static_cast<std::ptrdiff_t>(row + left),
+                  painted.begin() + static_cast<std::ptrdiff_t>(row + right + 1), 1);
+        std::fill(px + row + left, px + row + right + 1, fill_color_);
         // One seed for every run of open pixels in the rows above and below the span.
-        for (const std::int64_t ny : {sy - 1, sy + 1}) {
+        for (const int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= kHeight) {
                 continue;
             }
+            const std::size_t next = static_cast<std::size_t>(ny) * kWidth;
             bool in_run = false;
-            for (std::int64_t px = left; px <= right; ++px) {
-                const bool here = fillable(px, ny);
+            for (int c = left; c <= right; ++c) {
+                const bool here = open(next + c);
                 if (here && !in_run) {
-                    pending.emplace_back(px, ny);
+                    pending.emplace_back(c, ny);
                 }
                 in_run = here;
             }
@@ -404,10 +405,18 @@ void GraphicsSurface::get_image(int left, int top, int right, int bottom,
     *dest++ = static_cast<std::uint8_t>(w1 >> 8);
     *dest++ = static_cast<std::uint8_t>(h1 & 0xFF);
     *dest++ = static_cast<std::uint8_t>(h1 >> 8);
-    for (std::int64_t py = top; py <= bottom; ++py) {
-        for (std::int64_t px = left; px <= right; ++px) {
-            *dest++ = on_surface(px, py) ? pixels_[index_of(px, py)] : std::uint8_t{0};
+    // Row by row: the part on the surface is copied, the rest reads as 0.
+    const std::int64_t first = std::max<std::int64_t>(left, 0);
+    const std::int64_t last = std::min<std::int64_t>(right, kWidth - 1);
+    for (std::int64_t py = top; py <= bottom; ++py, dest += width) {
+        if (py < 0 || py >= kHeight || first > last) {
+            std::fill_n(dest, width, std::uint8_t{0});
+            continue;
         }
+        std::fill_n(dest, first - left, std::uint8_t{0});
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index_of(first, py)),
+                    last - first + 1, dest + (first - left));
+        std::fill_n(dest + (last - left + 1), right - last, std::uint8_t{0});
     }
 }
 
@@ -422,10 +431,15 @@ void GraphicsSurface::put_image(int x, int y, const std::uint8_t* src) {
     const std::int64_t last_col = std::min(width - 1, kWidth - 1 - x);
     const std::int64_t first_row = std::max<std::int64_t>(0, -std::int64_t{y});
     const std::int64_t last_row = std::min(height - 1, kHeight - 1 - y);
+    if (first_col > last_col) {
+        return;
+    }
     for (std::int64_t row = first_row; row <= last_row; ++row) {
-        for (std::int64_t col = first_col; col <= last_col; ++col) {
-            pixels_[index_of(x + col, y + row)] = nibble(rows[row * width + col]);
-        }
+        const std::uint8_t* from = rows + row * width + first_col;
+        std::transform(
+            from, from + (last_col - first_col + 1),
+            pixels_.begin() + static_cast<std::ptrdiff_t>(index_of(x + first_col, y + row)),
+            [](std::uint8_t c) { return static_cast<std::uint8_t>(c & 15); });
     }
 }
 
