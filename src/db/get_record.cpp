@@ -1,0 +1,270 @@
+#include "db/get_record.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "db/qthtext.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "ui/menu.h"
+#include "ui/state.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kPromptColumn = 18;
+constexpr int kHintRow = 11;
+constexpr int kCallsignRow = 4;
+constexpr int kCityRow = 5;
+constexpr int kCountryRow = 6;
+constexpr int kStateRow = 7;
+constexpr int kLatitudeRow = 8;
+constexpr int kLongitudeRow = 9;
+constexpr int kConfirmColumn = 20;
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kBlinkingRed = 132;
+
+constexpr char kCancelled = static_cast<char>(kKeyEscape);
+
+int centred(const char* text) {
+    return 31 - static_cast<int>(std::strlen(text)) / 2;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (upper(a[k]) != upper(b[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void upper_case_input() {
+    for (char* c = input.data(); *c != '\0'; ++c) {
+        *c = upper(*c);
+    }
+}
+
+// Only the text and its NUL go into the field: the bytes behind it stay as they were.
+template <std::size_t N>
+void store_input(std::array<char, N>& field) {
+    const std::size_t n = std::min(std::strlen(input.data()), N - 1);
+    std::memcpy(field.data(), input.data(), n);
+    field[n] = '\0';
+}
+
+// The number a coordinate text starts with, read as the decimal number it shows: blanks,
+// a sign, digits with a decimal point, an exponent. Anything else ends it, so "nan", "inf"
+// or hex never count as numbers, and a text without a number gives 0.
+double leading_number(const char* text) {
+    const char* p = text;
+    const auto digit = [](const char* c) { return std::isdigit(static_cast<unsigned char>(*c)); };
+    while (std::isspace(static_cast<unsigned char>(*p))) {
+        ++p;
+    }
+    const char* start = p;
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    bool digits = false;
+    for (; digit(p); ++p) {
+        digits = true;
+    }
+    if (*p == '.') {
+        ++p;
+        for (; digit(p); ++p) {
+            digits = true;
+        }
+    }
+    if (!digits) {
+        return 0.0;
+    }
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        if (*e == '+' || *e == '-') {
+            ++e;
+        }
+        if (digit(e)) {
+            for (p = e; digit(p); ++p) {
+            }
+        }
+    }
+    std::array<char, kInputBytes> number{};
+    std::memcpy(number.data(), start, static_cast<std::size_t>(p - start));
+    return std::strtod(number.data(), nullptr);
+}
+
+enum class Verdict { accept, ask_again, reject };
+enum class RowClear { none, after_prompt, before_prompt };
+
+// One field of the form, asked until its value is accepted: the hint in the colour the last
+// value left, the prompt in blue, then the line editor. False when the user pressed ESC.
+template <typename Check>
+bool ask(int row, QthText hint, const char* prompt, const char* preset, RowClear clear,
+         Check check) {
+    const int column = kPromptColumn + static_cast<int>(std::strlen(prompt));
+    for (;;) {
+        gotoxy(1, kHintRow);
+        clreol();
+        gotoxy(centred(qthtext[hint]), kHintRow);
+        cputs(qthtext[hint]);
+        textcolor(kBlue);
+        gotoxy(kPromptColumn, row);
+        if (clear == RowClear::before_prompt) {
+            clreol();
+        }
+        cputs(prompt);
+        if (clear == RowClear::after_prompt) {
+            clreol();
+        }
+        std::snprintf(input.data(), input.size(), "%s", preset);
+        getinput(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), 0);
+        if (input[0] == static_cast<char>(kKeyEscape)) {
+            return false;
+        }
+        switch (check(std::strlen(input.data()))) {
+            case Verdict::accept:
+                textcolor(kBlack);
+                return true;
+            case Verdict::reject:
+                textcolor(kBlinkingRed);
+                break;
+            case Verdict::ask_again:
+                break;
+        }
+    }
+}
+
+// A coordinate is stored at every attempt; only "0" itself may give 0, so a typing slip
+// that converts to nothing cannot put a station on the equator.
+Verdict check_coordinate(double& field, double limit) {
+    field = leading_number(input.data());
+    if (input[0] == '\0' || field < -limit || field > limit ||
+        (field == 0.0 && std::strcmp(input.data(), "0") != 0)) {
+        return Verdict::reject;
+    }
+    return Verdict::accept;
+}
+
+// Waits for Y or N; every other key, an extended key with its scan code too, is ignored.
+char confirmation() {
+    gotoxy(1, kHintRow);
+    clreol();
+    textcolor(kBlack);
+    const char* question = qthtext[kIsThisCorrect];
+    gotoxy(kConfirmColumn, kHintRow);
+    cputs(question);
+    gotoxy((static_cast<int>(std::strlen(question)) + 58) / 2, kHintRow);
+    for (;;) {
+        const int key = getch();
+        if (key == kKeyExtended) {
+            getch();
+            continue;
+        }
+        const char answer = upper(static_cast<char>(key));
+        if (answer == 'Y' || answer == 'N') {
+            return answer;
+        }
+    }
+}
+
+}  // namespace
+
+char get_record() {
+    locations& entry = destination[kSpareSlot];
+    for (;;) {
+        const bool callsign = ask(kCallsignRow, kCallsignHint, qthtext[kCallsignPrompt], "",
+                                  RowClear::none, [&](std::size_t length) {
+                                      if (length == 0) {
+                                          return Verdict::ask_again;
+                                      }
+                                      if (length >= entry.callsign.size()) {
+                                          return Verdict::reject;
+                                      }
+                                      upper_case_input();
+                                      store_input(entry.callsign);
+                                      return Verdict::accept;
+                                  });
+        if (!callsign) {
+            return kCancelled;
+        }
+
+        const bool city = ask(kCityRow, kCityHint, qthtext[kCityPrompt], "", RowClear::none,
+                              [&](std::size_t length) {
+                                  if (length >= entry.city.size()) {
+                                      return Verdict::reject;
+                                  }
+                                  store_input(entry.city);
+                                  return Verdict::accept;
+                              });
+        if (!city) {
+            return kCancelled;
+        }
+
+        entry.state[0] = '\0';
+        const bool country = ask(kCountryRow, kCountryHint, qthtext[kCountryPrompt], "USA",
+                                 RowClear::none, [&](std::size_t length) {
+                                     if (same_ignoring_case(input.data(), "USA")) {
+                                         upper_case_input();
+                                     }
+                                     if (length >= entry.country.size()) {
+                                         return Verdict::reject;
+                                     }
+                                     store_input(entry.country);
+                                     return Verdict::accept;
+                                 });
+        if (!country) {
+            quit();  // the exit text stays the one of a normal end
+        }
+
+        const bool usa = same_ignoring_case(entry.country.data(), "USA");
+        if (usa || same_ignoring_case(entry.country.data(), "Canada")) {
+            const bool state =
+                ask(kStateRow, kStateHint, qthtext[usa ? kStatePrompt : kProvincePrompt], "",
+                    RowClear::none, [&](std::size_t length) {
+                        if (length != 2) {
+                            return Verdict::reject;
+                        }
+                        upper_case_input();
+                        store_input(entry.state);
+                        return Verdict::accept;
+                    });
+            if (!state) {
+                return kCancelled;
+            }
+        }
+        textcolor(kBlack);
+
+        const bool latitude =
+            ask(kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "", RowClear::after_prompt,
+                [&](std::size_t) { return check_coordinate(entry.latitude, 90.0); });
+        if (!latitude) {
+            return kCancelled;
+        }
+        textcolor(kBlack);
+
+        const bool longitude = ask(
+            kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "", RowClear::before_prompt,
+            [&](std::size_t) { return check_coordinate(entry.longitude, 180.0); });
+
+        if (confirmation() == 'Y') {
+            return longitude ? 'Y' : kCancelled;
+        }
+    }
+}

@@ -1,31 +1,124 @@
-// The results beside the map: for now the bearing and distance alone and one key back to
-// the menu; the full panel with its next-match prompt takes this over.
-#include "map/map_screen.h"
-
+// The recommendation beside the map disc, the offer of the next match and the key that
+// decides between the next map and the main menu.
 #include <array>
 #include <cstdio>
+#include <cstring>
 
+#include "db/match.h"
+#include "map/map_screen.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
 #include "ui/state.h"
 
 using namespace platform;
 
-void results() {
-    std::array<char, 40> text{};
-    settextjustify(1, 1);
-    setcolor(11);
-    std::snprintf(text.data(), text.size(), "%1.0f Degrees", bearing);
-    outtextxy(530, 355, text.data());
-    setcolor(10);
-    std::snprintf(text.data(), text.size(), "%1.0f Miles", distance);
-    outtextxy(530, 464, text.data());
-    setcolor(7);
-    outtextxy(xcenter, getmaxy() - 3, "Press any key to continue.");
-    if (getch() == 0) {
-        getch();
+namespace {
+
+constexpr std::array<const char*, 8> final_text = {
+    "Q3VEX", "recommends", "Degrees", "Antenna Direction for", "short path communication",
+    "from",  "to",         "",
+};
+
+constexpr int kPanelX = 530;
+// Longest destination line that fits beside the disc; a longer one is split in two.
+constexpr std::size_t kOneLine = 27;
+
+using PlaceText = std::array<char, 48>;
+
+// Fields are printed up to their width even when a record from disk lacks the terminator.
+template <std::size_t N>
+int field_width(const std::array<char, N>&) {
+    return static_cast<int>(N);
+}
+
+// The country alone without a city; the city with its state, or with the country when it has
+// no state.
+PlaceText place_text(const locations& place) {
+    PlaceText text{};
+    if (place.city[0] == '\0') {
+        std::snprintf(text.data(), text.size(), "%.*s", field_width(place.country),
+                      place.country.data());
+    } else if (place.state[0] == '\0') {
+        std::snprintf(text.data(), text.size(), "%.*s, %.*s", field_width(place.city),
+                      place.city.data(), field_width(place.country), place.country.data());
+    } else {
+        std::snprintf(text.data(), text.size(), "%.*s, %.*s", field_width(place.city),
+                      place.city.data(), field_width(place.state), place.state.data());
     }
-    input[0] = '\0';
+    return text;
+}
+
+void panel_line(int y, int color, int size, const char* text) {
+    setcolor(color);
+    settextstyle(0, 0, size);
+    outtextxy(kPanelX, y, text);
+}
+
+void draw_panel() {
+    const locations& there = destination[static_cast<std::size_t>(selected)];
+    std::array<char, 32> number{};
+    settextjustify(1, 1);
+    panel_line(320, 15, 2, final_text[0]);
+    panel_line(335, 14, 1, final_text[1]);
+    std::snprintf(number.data(), number.size(), "%1.0f", bearing);
+    panel_line(355, 11, 2, number.data());
+    panel_line(370, 11, 1, final_text[2]);
+    panel_line(385, 14, 1, final_text[3]);
+    panel_line(395, 14, 1, final_text[4]);
+    panel_line(408, 14, 1, final_text[5]);
+    panel_line(420, 11, 1, place_text(qth).data());
+    panel_line(432, 14, 1, final_text[6]);
+    const PlaceText to = place_text(there);
+    if (std::strlen(to.data()) <= kOneLine) {
+        panel_line(444, 11, 1, to.data());
+    } else {
+        PlaceText part{};
+        std::snprintf(part.data(), part.size(), "%.*s,", field_width(there.city),
+                      there.city.data());
+        panel_line(442, 11, 1, part.data());
+        std::snprintf(part.data(), part.size(), "%.*s", field_width(there.country),
+                      there.country.data());
+        panel_line(452, 11, 1, part.data());
+    }
+    std::snprintf(number.data(), number.size(), "%1.0f Miles", distance);
+    panel_line(464, 10, 1, number.data());
+}
+
+void draw_prompt(bool more) {
+    std::array<char, 80> text{};
+    if (more) {
+        std::snprintf(text.data(), text.size(), "Press any key for next %s, or <ESC> to menu.",
+                      input.data());
+    } else {
+        std::snprintf(text.data(), text.size(), "Press any key to continue.");
+    }
+    setcolor(7);
+    settextstyle(0, 0, 1);
+    settextjustify(1, 1);
+    outtextxy(xcenter, getmaxy() - 3, text.data());
+}
+
+}  // namespace
+
+void results() {
+    draw_panel();
+    const bool more = next_match(selected) >= 0;
+    draw_prompt(more);
+
+    const int key = getch();
+    if (key == kKeyExtended) {
+        getch();  // a function or cursor key counts as one press
+    }
+    if (key == kKeyEscape) {
+        input.fill('\0');
+        input[0] = static_cast<char>(kKeyEscape);
+    } else if (more) {
+        // Graphics mode and input stay for the continued search.
+        return;
+    } else {
+        input.fill('\0');
+    }
     closegraph();
     puttext(1, 1, 80, 25, screensaver[1].data());
 }

@@ -1,37 +1,332 @@
-// The home station. Until the home-station form exists, a missing HOMEQTH.DAT leaves the home
-// station at 0 North, 0 West without a callsign, and the map is rendered around it.
+// The home station: loaded from HOMEQTH.DAT, or asked for in a form that stores it and
+// renders the map around it; and the menu's screen that shows it.
 #include "ui/checkqth.h"
 
-#include <cstdio>
+#include <strings.h>
+#include <unistd.h>
 
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/qthtext.h"
 #include "map/map_screen.h"
 #include "platform/console.h"
 #include "platform/file_handle.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
+#include "ui/menu.h"
 #include "ui/state.h"
+
+using namespace platform;
 
 namespace {
 
-// Renders the world map around qth into map.grf and brings the menu back.
-void rebuild_map() {
-    startgrf();
-    compass();
-    drawmap();
-    save_map();
-    platform::closegraph();
-    platform::puttext(1, 1, 80, 25, screensaver[1].data());
+constexpr const char* kHomeFile = "HOMEQTH.DAT";
+// Written first and renamed over kHomeFile when complete, so a failed write keeps the old one.
+constexpr const char* kHomeTemp = "HOMEQTH.DAT.tmp";
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kRed = 4;
+constexpr int kMagenta = 5;
+constexpr int kBrown = 6;
+constexpr int kLightGrey = 7;
+constexpr int kBlinkingRed = kRed + 128;
+
+constexpr int kPromptColumn = 18;
+constexpr int kHintRow = 13;
+
+enum ShowQth { kHomeQth, kFor, kLatitude, kLongitude, kWishToChange, kYesNo, kShowQthRows };
+
+constexpr std::array<const char*, kShowQthRows> showqth = {
+    "HOME QTH", "for", "Latitude:  ", "Longitude: ", "Do You Wish To Change This Information?",
+    "<Y / N>",
+};
+
+int length(const char* text) {
+    return static_cast<int>(std::strlen(text));
+}
+
+void write_at(int column, int row, int color, const char* text) {
+    gotoxy(column, row);
+    textcolor(color);
+    cputs(text);
+}
+
+[[noreturn]] void fail(const char* message) {
+    std::snprintf(exitmessage.data(), exitmessage.size(), "%s", message);
+    quit();
+}
+
+// One key of a yes/no question; an extended key is read whole so that its scan code is
+// never taken for a letter.
+int answer_key() {
+    const int key = getch();
+    if (key == kKeyExtended) {
+        getch();
+    }
+    return key;
+}
+
+// Copies an accepted text and its NUL into a field it is known to fit.
+template <std::size_t N>
+void store(std::array<char, N>& field, const char* text, bool upper) {
+    std::size_t k = 0;
+    for (; text[k] != '\0' && k + 1 < N; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        field[k] = static_cast<char>(upper ? std::toupper(c) : c);
+    }
+    field[k] = '\0';
+}
+
+enum class Verdict { accepted, rejected, empty };
+
+// A number as atof reads it, within -limit to limit; 0 only when typed as "0" itself, so
+// that text without a number is not taken for the equator or Greenwich.
+Verdict coordinate(const char* text, double limit, double& value) {
+    if (*text == '\0') {
+        return Verdict::rejected;
+    }
+    const double v = std::strtod(text, nullptr);
+    if (!(v >= -limit && v <= limit)) {  // also rejects "nan"
+        return Verdict::rejected;
+    }
+    if (v == 0 && std::strcmp(text, "0") != 0) {
+        return Verdict::rejected;
+    }
+    value = v;
+    return Verdict::accepted;
+}
+
+Verdict accept_callsign(const char* text) {
+    const int n = length(text);
+    if (n == 0) {
+        return Verdict::empty;
+    }
+    if (n > 6) {
+        return Verdict::rejected;
+    }
+    store(qth.callsign, text, true);
+    return Verdict::accepted;
+}
+
+// Unlike a database record, the home station must name its city.
+Verdict accept_city(const char* text) {
+    const int n = length(text);
+    if (n == 0 || n > 18) {
+        return Verdict::rejected;
+    }
+    store(qth.city, text, false);
+    return Verdict::accepted;
+}
+
+Verdict accept_country(const char* text) {
+    if (length(text) > 12) {
+        return Verdict::rejected;
+    }
+    store(qth.country, text, false);
+    return Verdict::accepted;
+}
+
+Verdict accept_state(const char* text) {
+    if (length(text) != 2) {
+        return Verdict::rejected;
+    }
+    store(qth.state, text, true);
+    return Verdict::accepted;
+}
+
+Verdict accept_latitude(const char* text) {
+    return coordinate(text, 90, qth.latitude);
+}
+
+Verdict accept_longitude(const char* text) {
+    return coordinate(text, 180, qth.longitude);
+}
+
+class HomeForm {
+  public:
+    // True when the user confirmed the record with Y; false after Escape in a field.
+    bool run() {
+        window(10, 8, 72, 21);
+        textbackground(kBlack);
+        clrscr();
+        window(9, 7, 71, 20);
+        textbackground(kLightGrey);
+        clrscr();
+        for (;;) {
+            if (!ask_all()) {
+                return false;
+            }
+            gotoxy(1, kHintRow);
+            clreol();
+            write_at(20, kHintRow, kBlack, qthtext[kIsThisCorrect]);
+            gotoxy(40, kHintRow);
+            for (;;) {
+                const int key = answer_key();
+                if (key == 'Y' || key == 'y') {
+                    return true;
+                }
+                if (key == 'N' || key == 'n') {
+                    break;
+                }
+            }
+        }
+    }
+
+  private:
+    bool ask_all() {
+        clrscr();
+        write_at(26, 2, kBlack, qthtext[kWelcomeTo]);
+        write_at(28, 3, kMagenta, searchtext[1]);
+        textcolor(kBlack);
+        cputs(searchtext[2]);
+        write_at(kPromptColumn, 4, kBlack, qthtext[kBearingProgram]);
+        write_at(kPromptColumn, 6, kBlack, qthtext[kEnterQthData]);
+        hint_colour_ = kRed;
+
+        if (!ask(7, kCallsignPrompt, kCallsignHint, "", accept_callsign) ||
+            !ask(8, kCityPrompt, kCityHint, "", accept_city) ||
+            !ask(9, kCountryPrompt, kCountryHint, "USA", accept_country)) {
+            return false;
+        }
+        qth.state[0] = '\0';
+        const bool usa = strcasecmp(qth.country.data(), "USA") == 0;
+        if ((usa || strcasecmp(qth.country.data(), "Canada") == 0) &&
+            !ask(10, usa ? kStatePrompt : kProvincePrompt, kStateHint, "", accept_state)) {
+            return false;
+        }
+        return ask(11, kLatitudePrompt, kLatitudeHint, "", accept_latitude) &&
+               ask(12, kLongitudePrompt, kLongitudeHint, "", accept_longitude);
+    }
+
+    // Asks one field until check accepts it; false when the user pressed Escape.
+    bool ask(int row, QthText prompt_text, QthText hint_text, const char* preset,
+             Verdict (*check)(const char*)) {
+        const char* prompt = qthtext[prompt_text];
+        const char* hint = qthtext[hint_text];
+        const int column = kPromptColumn + length(prompt);
+        for (;;) {
+            gotoxy(1, kHintRow);
+            clreol();
+            write_at(31 - length(hint) / 2, kHintRow, hint_colour_, hint);
+            write_at(kPromptColumn, row, kBlue, prompt);
+            input.fill('\0');
+            std::snprintf(input.data(), input.size(), "%s", preset);
+            getinput(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), 0);
+            if (input[0] == kKeyEscape) {
+                return false;
+            }
+            switch (check(input.data())) {
+                case Verdict::accepted:
+                    hint_colour_ = kRed;
+                    return true;
+                case Verdict::rejected:
+                    gotoxy(column, row);
+                    clreol();
+                    hint_colour_ = kBlinkingRed;
+                    break;
+                case Verdict::empty:
+                    // Not an error: the hint comes back in the colour the editor left.
+                    hint_colour_ = kBrown;
+                    break;
+            }
+        }
+    }
+
+    int hint_colour_ = kRed;
+};
+
+void write_homeqth() {
+    FileHandle file = open_file(kHomeTemp, "wb");
+    if (!file) {
+        fail("Cannot create new file for QTH information.");
+    }
+    const bool written = std::fwrite(&qth, sizeof qth, 1, file.get()) == 1 &&
+                         std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !closed || std::rename(kHomeTemp, kHomeFile) != 0) {
+        std::remove(kHomeTemp);
+        fail("Error while writing qth data.");
+    }
+}
+
+void restore_menu() {
+    puttext(1, 1, 80, 25, screensaver[1].data());
 }
 
 }  // namespace
 
-void checkqth(std::int16_t) {
-    const FileHandle homeqth = open_file("HOMEQTH.DAT", "rb");
-    if (!homeqth) {
-        rebuild_map();
+void checkqth(std::int16_t force) {
+    {
+        const FileHandle homeqth = open_file(kHomeFile, "rb");
+        if (homeqth && force != 1) {
+            if (std::fread(&qth, 1, sizeof qth, homeqth.get()) != sizeof qth) {
+                fail("Cannot read homeqth data");
+            }
+            // A file from elsewhere may lack terminators; every reader relies on them.
+            qth.callsign.back() = '\0';
+            qth.city.back() = '\0';
+            qth.state.back() = '\0';
+            qth.country.back() = '\0';
+            return;
+        }
+    }
+
+    if (!HomeForm{}.run()) {
         return;
     }
-    if (std::fread(&qth, sizeof(locations), 1, homeqth.get()) != 1) {
-        std::snprintf(exitmessage.data(), exitmessage.size(), "Cannot read homeqth data");
-        quit();
+    write_homeqth();
+    restore_menu();
+    startgrf();
+    compass();
+    drawmap();
+    save_map();
+    closegraph();
+    // Leaving graphics mode blanked the text screen.
+    restore_menu();
+}
+
+void show_home_station() {
+    window(9, 7, 71, 20);
+    textbackground(kLightGrey);
+    clrscr();
+    write_at(27, 3, kBlack, showqth[kHomeQth]);
+    write_at(29, 4, kBlack, showqth[kFor]);
+    write_at((62 - length(qth.callsign.data())) / 2, 5, kMagenta, qth.callsign.data());
+
+    const char* city = qth.city.data();
+    const char* state = qth.state.data();
+    const char* country = qth.country.data();
+    gotoxy((62 - length(city) - length(country) - length(state) - 4) / 2, 7);
+    textcolor(kBlack);
+    cputs(city);
+    cputs(", ");
+    if (*state != '\0') {
+        cputs(state);
+        cputs(", ");
+    }
+    cputs(country);
+
+    gotoxy(23, 9);
+    cprintf("%s%5.2f", showqth[kLatitude], qth.latitude);
+    gotoxy(23, 10);
+    cprintf("%s%5.2f", showqth[kLongitude], qth.longitude);
+    write_at(13, 12, kBrown, showqth[kWishToChange]);
+    write_at(27, 13, kBlack, showqth[kYesNo]);
+    gotoxy(30, 13);
+
+    for (;;) {
+        const int key = answer_key();
+        if (key == 'Y' || key == 'y') {
+            checkqth(1);
+            return;
+        }
+        if (key == 'N' || key == 'n' || key == kKeyEscape) {
+            return;
+        }
     }
 }

@@ -1,0 +1,193 @@
+// Whole sessions at the main menu, run by the replay tool: searches that walk through their
+// matches, a failed search, and the ways back to the menu and out of the program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/locations.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+constexpr const char* kFarewell =
+    "73 from Q3VEX...Please notify me of any unexplained errors or problems.\n";
+
+// The home-station form at the first start: callsign, city, Enter for USA, state, latitude,
+// longitude and the confirmation.
+constexpr const char* kFirstStartForm =
+    "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y";
+
+struct Session {
+    int status;
+    std::string out;
+    std::vector<std::string> frames;  // file names in order
+};
+
+// Runs talvoren-replay in the current directory, frames into `folder`.
+Session replay(const std::string& keys, const std::string& folder = "frames") {
+    write_file("keys.txt", keys);
+    const std::string command =
+        std::string("'") + TALVOREN_REPLAY + "' keys.txt " + folder + " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    Session s{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("stdout.txt"), {}};
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        s.frames.push_back(entry.path().filename().string());
+    }
+    std::sort(s.frames.begin(), s.frames.end());
+    return s;
+}
+
+// One letter a frame: t for the text screen, g for the graphics screen.
+std::string kinds(const Session& s) {
+    std::string k;
+    for (const std::string& name : s.frames) {
+        k += name.ends_with(".png") ? 'g' : 't';
+    }
+    return k;
+}
+
+std::string frame(const std::string& name, const std::string& folder = "frames") {
+    return read_file(fs::path(folder) / name);
+}
+
+// Screen row `row` (1-25) of a text frame; its first line is the cursor.
+std::string frame_row(const std::string& text, int row) {
+    std::size_t start = 0;
+    for (int k = 0; k < row; ++k) {
+        start = text.find('\n', start) + 1;
+    }
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+std::string record(const char* call, const char* city, const char* state, const char* country,
+                   double lat, double lon) {
+    locations r{};
+    std::memcpy(r.callsign.data(), call, std::strlen(call));
+    std::memcpy(r.city.data(), city, std::strlen(city));
+    std::memcpy(r.state.data(), state, std::strlen(state));
+    std::memcpy(r.country.data(), country, std::strlen(country));
+    r.latitude = lat;
+    r.longitude = lon;
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// A folder after the first start: the database, the home station and the rendered map.
+class Sessions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "worldmap.dat", "worldmap.dat");
+        write_file("location.dat", record("K1ABC", "Boston", "MA", "USA", 42.36, 71.06) +
+                                       record("K2DEF", "Albany", "NY", "USA", 42.65, 73.75) +
+                                       record("K3GHI", "Pittsburgh", "PA", "USA", 40.44, 80.0) +
+                                       record("VE3XX", "Toronto", "ON", "Canada", 43.65, 79.38) +
+                                       record("W1AW", "Newington", "CT", "USA", 41.71, 72.73));
+        const Session setup = replay(std::string(kFirstStartForm) + "<ESC>", "setup");
+        ASSERT_EQ(setup.status, 0);
+        ASSERT_EQ(fs::file_size("HOMEQTH.DAT"), 58u);
+        ASSERT_TRUE(fs::exists("map.grf"));
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Sessions, ACallsignSearchWalksThroughItsMatchesToTheLastAndBackToTheMenu) {
+    // Three callsigns begin with K; after the third a key goes back to the menu, as the map
+    // then offers no next match.
+    const Session s = replay("k<ENTER>   <ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, kFarewell);
+    ASSERT_EQ(kinds(s), "ttgggt");
+    // Each map shows another bearing line.
+    EXPECT_NE(frame(s.frames[2]), frame(s.frames[3]));
+    EXPECT_NE(frame(s.frames[3]), frame(s.frames[4]));
+    EXPECT_EQ(frame(s.frames[5]), frame(s.frames[0]));
+    EXPECT_NE(frame_row(frame(s.frames[5]), 20).find("F1=City"), std::string::npos);
+}
+
+TEST_F(Sessions, ACountrySearchWalksThroughEveryLaterMatch) {
+    // Toronto stands between Pittsburgh and Newington; the country search passes over it.
+    const Session s = replay("<F3>us<ENTER>    <ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(kinds(s),
+              "tttt"
+              "gggg"
+              "t");
+}
+
+TEST_F(Sessions, EscapeOnTheMapGoesBackToTheMenuEvenWithMatchesLeft) {
+    const Session s = replay("k<ENTER><ESC><ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, kFarewell);
+    ASSERT_EQ(kinds(s), "ttgt");
+    EXPECT_EQ(frame(s.frames[3]), frame(s.frames[0]));
+}
+
+TEST_F(Sessions, ANewSearchAfterTheMapStartsAfresh) {
+    const Session s = replay("k<ENTER><ESC>w<ENTER>x<ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(kinds(s), "ttgttgt");
+}
+
+TEST_F(Sessions, AFailedStateSearchShowsTheTextAndTheDashLegend) {
+    const Session s = replay("<F2>zzq<ENTER><ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, kFarewell);
+    ASSERT_EQ(kinds(s), "tttttt");
+    const std::string failed = frame(s.frames[5]);
+    EXPECT_EQ(failed.substr(0, failed.find('\n')), "cursor 41 13 2");
+    EXPECT_EQ(frame_row(failed, 16).find("ZZq"), 37u);  // window column 30, screen column 38
+    EXPECT_EQ(frame_row(failed, 17).find("Sorry, Request Not In Data Base!"), 22u);
+    EXPECT_NE(frame_row(failed, 20).find("F1-City  F2-State"), std::string::npos);
+    EXPECT_EQ(frame_row(failed, 13).find("Callsign: "), 30u);
+    EXPECT_EQ(frame_row(failed, 13).find_first_not_of(' ', 40), std::string::npos);
+}
+
+TEST_F(Sessions, EscapeInAFieldBringsBackTheMenuAndASecondEndsTheProgram) {
+    const Session s = replay("<F1>Bos<ESC><ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, kFarewell);
+    ASSERT_EQ(kinds(s), "tttttt");
+    EXPECT_EQ(frame(s.frames[5]), frame(s.frames[0]));
+}
+
+TEST_F(Sessions, TheHomeStationScreenAndTheEditorLeftWithEscapeComeBackToTheMenu) {
+    const Session s = replay("<F4><ESC><F5><ESC><ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, kFarewell);
+    ASSERT_EQ(kinds(s), "ttttt");
+    EXPECT_EQ(frame(s.frames[2]), frame(s.frames[0]));
+    EXPECT_EQ(frame(s.frames[4]), frame(s.frames[0]));
+}
+
+TEST(FirstStart, TheFormLeadsToTheMenuAndASearchShowsTheMap) {
+    TempDir dir;
+    fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "worldmap.dat", "worldmap.dat");
+    write_file("location.dat", record("W1AW", "Newington", "CT", "USA", 41.71, 72.73));
+    const Session s = replay(std::string(kFirstStartForm) + "w<ENTER> <ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, kFarewell);
+    EXPECT_EQ(fs::file_size("HOMEQTH.DAT"), 58u);
+    // The form's screens, then the menu, the callsign field, the map and the menu again.
+    const std::string k = kinds(s);
+    ASSERT_GE(k.size(), 5u);
+    EXPECT_EQ(k.find('g'), k.size() - 2);
+    EXPECT_EQ(k.substr(k.size() - 4), "ttgt");
+    const std::string menu = frame(s.frames[k.size() - 4]);
+    EXPECT_EQ(menu.substr(0, menu.find('\n')), "cursor 41 13 2");
+    EXPECT_NE(frame_row(menu, 20).find("F1=City"), std::string::npos);
+    EXPECT_EQ(frame(s.frames.back()), menu);
+}
+
+}  // namespace
