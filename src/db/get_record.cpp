@@ -151,12 +151,11 @@ bool ask(int row, QthText hint, const char* prompt, const char* preset, RowClear
     }
 }
 
-// A coordinate is stored at every attempt; only "0" itself may give 0, so a typing slip
-// that converts to nothing cannot put a station on the equator.
-Verdict check_coordinate(double& field, double limit) {
-    field = leading_number(input.data());
-    if (input[0] == '\0' || field < -limit || field > limit ||
-        (field == 0.0 && std::strcmp(input.data(), "0") != 0)) {
+// Only "0" itself may give 0, so a typing slip that converts to nothing cannot put a
+// station on the equator.
+Verdict check_coordinate(double value, double limit) {
+    if (input[0] == '\0' || value < -limit || value > limit ||
+        (value == 0.0 && std::strcmp(input.data(), "0") != 0)) {
         return Verdict::reject;
     }
     return Verdict::accept;
@@ -251,17 +250,22 @@ char get_record() {
         }
         textcolor(kBlack);
 
-        const bool latitude =
-            ask(kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "", RowClear::after_prompt,
-                [&](std::size_t) { return check_coordinate(entry.latitude, 90.0); });
+        const bool latitude = ask(kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "",
+                                  RowClear::after_prompt, [&](std::size_t) {
+                                      // Stored at every attempt, accepted or not.
+                                      entry.latitude = leading_number(input.data());
+                                      return check_coordinate(entry.latitude, 90.0);
+                                  });
         if (!latitude) {
             return kCancelled;
         }
         textcolor(kBlack);
 
-        const bool longitude = ask(
-            kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "", RowClear::before_prompt,
-            [&](std::size_t) { return check_coordinate(entry.longitude, 180.0); });
+        const bool longitude = ask(kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "",
+                                   RowClear::before_prompt, [&](std::size_t) {
+                                       entry.longitude = leading_number(input.data());
+                                       return check_coordinate(entry.longitude, 180.0);
+                                   });
 
         if (confirmation() == 'Y') {
             return longitude ? 'Y' : kCancelled;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "db/qthtext.h"
 #include "map/map_screen.h"
@@ -86,19 +87,18 @@ enum class Verdict { accepted, rejected, empty };
 
 // A number as atof reads it, within -limit to limit; 0 only when typed as "0" itself, so
 // that text without a number is not taken for the equator or Greenwich.
-Verdict coordinate(const char* text, double limit, double& value) {
+std::optional<double> coordinate(const char* text, double limit) {
     if (*text == '\0') {
-        return Verdict::rejected;
+        return std::nullopt;
     }
     const double v = std::strtod(text, nullptr);
     if (!(v >= -limit && v <= limit)) {  // also rejects "nan"
-        return Verdict::rejected;
+        return std::nullopt;
     }
     if (v == 0 && std::strcmp(text, "0") != 0) {
-        return Verdict::rejected;
+        return std::nullopt;
     }
-    value = v;
-    return Verdict::accepted;
+    return v;
 }
 
 Verdict accept_callsign(const char* text) {
@@ -139,12 +139,23 @@ Verdict accept_state(const char* text) {
     return Verdict::accepted;
 }
 
+// The record is packed, so its doubles are assigned, never bound to references.
 Verdict accept_latitude(const char* text) {
-    return coordinate(text, 90, qth.latitude);
+    const auto value = coordinate(text, 90);
+    if (!value) {
+        return Verdict::rejected;
+    }
+    qth.latitude = *value;
+    return Verdict::accepted;
 }
 
 Verdict accept_longitude(const char* text) {
-    return coordinate(text, 180, qth.longitude);
+    const auto value = coordinate(text, 180);
+    if (!value) {
+        return Verdict::rejected;
+    }
+    qth.longitude = *value;
+    return Verdict::accepted;
 }
 
 class HomeForm {

@@ -2,9 +2,11 @@
 // change and delete screens with what they leave in the table and in location.dat.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -402,7 +404,15 @@ TEST_F(EditCallsTest, ChangeReplacesTheHighlightedRecordAndSorts) {
     EXPECT_STREQ(destination[2].callsign.data(), "W001");
     EXPECT_STREQ(destination[3].callsign.data(), "W003");
     EXPECT_EQ(read_file("location.dat"), table_bytes(0, 30));
-    EXPECT_EQ(list_view(display.frames.back()).lit_row, 1);
+
+    // The redrawn list keeps the header and key lines drawn on entry.
+    const TextConsole& list = display.frames.back();
+    EXPECT_EQ(list_view(list).lit_row, 1);
+    EXPECT_EQ(row_text(list, 7), row_text(display.frames.at(0), 7));
+    EXPECT_EQ(row_attr(list, 7), kHeader);
+    EXPECT_EQ(row_text(list, 20), row_text(display.frames.at(0), 20));
+    EXPECT_EQ(row_attr(list, 20), kHeader);
+    EXPECT_EQ(row_text(list, 8).substr(0, 8), " A1    |");
     EXPECT_EQ(selected, 0);
 }
 

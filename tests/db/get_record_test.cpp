@@ -23,6 +23,11 @@ constexpr std::uint8_t kBrownOnGrey = 0x76;
 constexpr std::uint8_t kBlinkingRedOnGrey = 0x74 | 0x80;
 constexpr double kUntouched = 999.0;
 
+// The record is packed: its doubles are read by value, never through a reference.
+double value(double v) {
+    return v;
+}
+
 // Opens the form as the editor does: list window cleared in light grey, the caller's colour
 // set (red when adding), keys from a script.
 void start(const std::string& keys, int caller_colour = 4) {
@@ -87,8 +92,8 @@ TEST_P(GetRecord, StoresTheAcceptedValuesInTheSpareSlot) {
     EXPECT_STREQ(entry.city.data(), c.stored.city);
     EXPECT_STREQ(entry.state.data(), c.stored.state);
     EXPECT_STREQ(entry.country.data(), c.stored.country);
-    EXPECT_DOUBLE_EQ(entry.latitude, c.stored.latitude);
-    EXPECT_DOUBLE_EQ(entry.longitude, c.stored.longitude);
+    EXPECT_DOUBLE_EQ(value(entry.latitude), c.stored.latitude);
+    EXPECT_DOUBLE_EQ(value(entry.longitude), c.stored.longitude);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&destination[0]), sizeof(locations)),
               slot0);
 }
@@ -187,14 +192,14 @@ TEST(GetRecordScreen, PromptsInputsAndTheQuestionStandWhereUsersExpectThem) {
         const char* prompt;
         const char* value;
     } rows[] = {
-        {4, "Callsign: ", "W1AW"}, {5, "City: ", "Newington"}, {6, "Country: ", "USA"},
+        {4, "Callsign: ", "w1aw"}, {5, "City: ", "Newington"}, {6, "Country: ", "USA"},
         {7, "State: ", "ct"},      {8, "Latitude: ", "41.71"}, {9, "Longitude: ", "72.73"},
     };
     for (const auto& r : rows) {
         const int length = static_cast<int>(std::strlen(r.prompt));
         EXPECT_EQ(shown(18, r.row, length), r.prompt);
         EXPECT_EQ(attr_at(18, r.row), kBlueOnGrey) << r.prompt;
-        // The typed text as the line editor left it: the field shows what was typed.
+        // The field shows the text as typed; only the record holds it upper-cased.
         const int value_length = static_cast<int>(std::strlen(r.value));
         EXPECT_EQ(shown(18 + length, r.row, value_length), r.value) << r.prompt;
         EXPECT_EQ(attr_at(18 + length, r.row), kBrownOnGrey) << r.prompt;

@@ -23,6 +23,11 @@ using testing_support::write_file;
 
 constexpr std::uint8_t kRedOnGrey = 0x74;
 
+// The record is packed: its doubles are read by value, never through a reference.
+double value(double v) {
+    return v;
+}
+
 class Sort : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -126,16 +131,16 @@ TEST_F(Sort, AnAppendedSmallestCallsignEndsFirstAndEverythingElseMovesUp) {
     sort();
     EXPECT_STREQ(destination[0].callsign.data(), "4X4AA");
     EXPECT_STREQ(destination[0].city.data(), "appended");
-    EXPECT_EQ(destination[0].latitude, 31.5);
+    EXPECT_EQ(value(destination[0].latitude), 31.5);
     for (int k = 1; k < records; ++k) {
         EXPECT_STREQ(destination[k].city.data(), std::to_string(k - 1).c_str()) << k;
-        EXPECT_EQ(destination[k].latitude, (k - 1) + 0.25) << k;
-        EXPECT_EQ(destination[k].longitude, -(k - 1) - 0.5) << k;
+        EXPECT_EQ(value(destination[k].latitude), (k - 1) + 0.25) << k;
+        EXPECT_EQ(value(destination[k].longitude), -(k - 1) - 0.5) << k;
     }
     // The last record moved towards the front was the appended one.
     EXPECT_STREQ(destination[kSpareSlot].callsign.data(), "4X4AA");
     EXPECT_STREQ(destination[kSpareSlot].city.data(), "appended");
-    EXPECT_EQ(destination[kSpareSlot].latitude, 31.5);
+    EXPECT_EQ(value(destination[kSpareSlot].latitude), 31.5);
 }
 
 TEST_F(Sort, OnlyTextsAndTheirNulsMoveSoTheJunkStaysWithItsSlot) {
@@ -167,8 +172,10 @@ TEST_F(Sort, ClearsTheWindowAndShowsPleaseWaitInRed) {
         EXPECT_EQ(screen.at(column, 13).attr, kRedOnGrey) << column;
     }
     EXPECT_EQ(shown, "Please Wait!");
-    EXPECT_EQ(screen.at(9, 8).ch, ' ');
-    EXPECT_EQ(screen.at(9, 8).attr, 0x70);  // cleared in the list window's light grey
+    for (int column = 9; column < 9 + 22; ++column) {
+        EXPECT_EQ(screen.at(column, 8).ch, ' ') << column;
+        EXPECT_EQ(screen.at(column, 8).attr & 0xF0, 0x70) << column;  // light grey stays
+    }
 }
 
 TEST_F(Sort, SwapExchangesNeighboursAndReturnsZero) {
@@ -176,8 +183,8 @@ TEST_F(Sort, SwapExchangesNeighboursAndReturnsZero) {
     EXPECT_EQ(swap(1), 0);
     EXPECT_STREQ(destination[1].callsign.data(), "C");
     EXPECT_STREQ(destination[2].callsign.data(), "B");
-    EXPECT_EQ(destination[1].latitude, 2.25);
-    EXPECT_EQ(destination[2].longitude, -1.5);
+    EXPECT_EQ(value(destination[1].latitude), 2.25);
+    EXPECT_EQ(value(destination[2].longitude), -1.5);
     EXPECT_STREQ(destination[kSpareSlot].callsign.data(), "C");
     EXPECT_STREQ(destination[0].callsign.data(), "A");
 }

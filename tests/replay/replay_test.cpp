@@ -58,13 +58,26 @@ void seed_worldmap() {
                                "worldmap.dat");
 }
 
+// The home-station form of a first start: callsign, city, USA, state, latitude, longitude,
+// and Y at the confirmation.
+constexpr const char* kHomeForm = "k7abc<ENTER>Seattle<ENTER><ENTER>wa<ENTER>47.6<ENTER>122.33<ENTER>Y";
+
+// A folder after a first start: the home station stored and its map rendered.
+void set_up_home() {
+    seed_worldmap();
+    if (!std::filesystem::exists("location.dat")) {
+        write_file("location.dat", "");
+    }
+    replay(std::string(kHomeForm) + "<ESC>");
+    std::filesystem::remove_all("frames");
+}
+
 constexpr const char* kFarewell =
     "73 from Q3VEX...Please notify me of any unexplained errors or problems.\n";
 
 TEST(Replay, EscapeAtTheMenuEndsWithTheFarewellAndStatusZero) {
     TempDir dir;
-    seed_worldmap();
-    write_file("location.dat", "");
+    set_up_home();
     const ReplayRun run = replay("<ESC>");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kFarewell);
@@ -77,8 +90,7 @@ TEST(Replay, EscapeAtTheMenuEndsWithTheFarewellAndStatusZero) {
 
 TEST(Replay, RunningOutOfKeysWritesTheLastFrameAndExitsWithThree) {
     TempDir dir;
-    seed_worldmap();
-    write_file("location.dat", "");
+    set_up_home();
     const ReplayRun run = replay("");
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, "replay: out of keys\n");
@@ -87,17 +99,18 @@ TEST(Replay, RunningOutOfKeysWritesTheLastFrameAndExitsWithThree) {
 
 TEST(Replay, MissingDatabaseEndsWithItsMessage) {
     TempDir dir;
-    seed_worldmap();
+    set_up_home();
+    std::filesystem::remove("location.dat");
     const ReplayRun run = replay("");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\"Get_Locations\" Can't open LOCATION.DAT file.\n");
     EXPECT_FALSE(std::filesystem::exists("frames/0001.txt"));
 }
 
-TEST(Replay, MissingWorldOutlineEndsWithItsMessageBeforeAnyKey) {
+TEST(Replay, MissingWorldOutlineEndsWithItsMessageWhenTheMapIsRendered) {
     TempDir dir;
     write_file("location.dat", "");
-    const ReplayRun run = replay("");
+    const ReplayRun run = replay(kHomeForm);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\"Drawmap\" Can't open worldmap.dat \n");
     EXPECT_FALSE(std::filesystem::exists("map.grf"));
@@ -105,7 +118,7 @@ TEST(Replay, MissingWorldOutlineEndsWithItsMessageBeforeAnyKey) {
 
 TEST(Replay, CallsignSearchShowsTheMapAndReturnsToTheMenu) {
     TempDir dir;
-    seed_worldmap();
+    set_up_home();
     write_file("location.dat", record("G4ABC", 51.5, 0.12) + record("W1AW", 41.71, 72.73));
     const ReplayRun run = replay("w1<ENTER> <ESC>");
     EXPECT_EQ(run.status, 0);
@@ -121,7 +134,7 @@ TEST(Replay, CallsignSearchShowsTheMapAndReturnsToTheMenu) {
 
 TEST(Replay, UnknownCallsignShowsTheFailureAndTheDashLegend) {
     TempDir dir;
-    seed_worldmap();
+    set_up_home();
     write_file("location.dat", record("W1AW", 41.71, 72.73));
     replay("zz<ENTER><ESC>");
     const std::string failed = read_file("frames/0004.txt");

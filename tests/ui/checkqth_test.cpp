@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -180,8 +181,9 @@ TEST_P(FormAccepts, StoresTheFieldsAndAsksForConfirmation) {
     EXPECT_STREQ(qth.city.data(), c.stored.city.data());
     EXPECT_STREQ(qth.state.data(), c.stored.state.data());
     EXPECT_STREQ(qth.country.data(), c.stored.country.data());
-    EXPECT_DOUBLE_EQ(qth.latitude, c.stored.latitude);
-    EXPECT_DOUBLE_EQ(qth.longitude, c.stored.longitude);
+    // Copies: the doubles of the packed record must not be bound to references.
+    EXPECT_DOUBLE_EQ(double{qth.latitude}, double{c.stored.latitude});
+    EXPECT_DOUBLE_EQ(double{qth.longitude}, double{c.stored.longitude});
 
     if (*c.state_prompt == '\0') {
         EXPECT_EQ(window_text(1, 10), "");
@@ -299,10 +301,10 @@ TEST_P(FormAsksAgain, ShowsTheHintAndAnEmptyFieldAndStoresNothing) {
             EXPECT_STREQ(qth.state.data(), "");  // emptied before the question
             break;
         case Field::latitude:
-            EXPECT_EQ(qth.latitude, kEarlier.latitude);
+            EXPECT_EQ(double{qth.latitude}, double{kEarlier.latitude});
             break;
         case Field::longitude:
-            EXPECT_EQ(qth.longitude, kEarlier.longitude);
+            EXPECT_EQ(double{qth.longitude}, double{kEarlier.longitude});
             break;
     }
 }
@@ -474,8 +476,8 @@ TEST_F(HomeStation, StoredRecordIsReadBackByteForByte) {
     };
     for (const auto& pair : doubles) {
         locations stored = record("W7ABC", "Seattle", "WA", "USA", 0, 0);
-        std::memcpy(&stored.latitude, &pair[0], sizeof(double));
-        std::memcpy(&stored.longitude, &pair[1], sizeof(double));
+        stored.latitude = std::bit_cast<double>(pair[0]);
+        stored.longitude = std::bit_cast<double>(pair[1]);
         std::memcpy(stored.city.data() + 8, "junk", 4);
         write_file("HOMEQTH.DAT", bytes_of(stored));
         qth = locations{};

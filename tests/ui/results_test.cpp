@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map/map_screen.h"
@@ -187,10 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Places, ResultsPanel, ::testing::Range<std::size_t>(0, 
                              return std::string(panel_cases()[info.param].name);
                          });
 
-TEST(ResultsPlaceTexts, TheSplitCasesAreTwentySevenAndTwentyEightLong) {
-    EXPECT_EQ(std::strlen("Santo Domingo, Dominican Re"), 27u);
-    EXPECT_EQ(std::strlen("San Pedro Maco, Dominican Re"), 28u);
-}
+// The place texts of the split cases, on either side of the limit.
+static_assert(std::string_view("Santo Domingo, Dominican Re").size() == 27);
+static_assert(std::string_view("San Pedro Maco, Dominican Re").size() == 28);
 
 const std::vector<locations> kTable = {
     record("K1ABC", "Boston", "MA", "USA"),      // 0
