@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/edit_calls.h"
@@ -55,7 +56,7 @@ FrameRecorder& record_keys(std::string_view script) {
     return ref;
 }
 
-// The 63 characters of a list row (1 to 12) or of another window row, as on screen.
+// The 63 characters of a screen row inside the menu window (columns 9 to 71).
 std::string row_text(const TextConsole& screen, int screen_row) {
     std::string text;
     for (int column = 9; column <= 71; ++column) {
