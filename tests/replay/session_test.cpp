@@ -2,92 +2,21 @@
 // matches, a failed search, and the ways back to the menu and out of the program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "db/locations.h"
-#include "support/temp_dir.h"
+#include "support/replay_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::read_file;
-using testing_support::TempDir;
-using testing_support::write_file;
-
-constexpr const char* kFarewell =
-    "73 from Q3VEX...Please notify me of any unexplained errors or problems.\n";
-
-// The home-station form at the first start: callsign, city, Enter for USA, state, latitude,
-// longitude and the confirmation.
-constexpr const char* kFirstStartForm =
-    "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y";
-
-struct Session {
-    int status;
-    std::string out;
-    std::vector<std::string> frames;  // file names in order
-};
-
-// Runs talvoren-replay in the current directory, frames into `folder`.
-Session replay(const std::string& keys, const std::string& folder = "frames") {
-    write_file("keys.txt", keys);
-    const std::string command =
-        std::string("'") + TALVOREN_REPLAY + "' keys.txt " + folder + " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(command.c_str());
-    Session s{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("stdout.txt"), {}};
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        s.frames.push_back(entry.path().filename().string());
-    }
-    std::sort(s.frames.begin(), s.frames.end());
-    return s;
-}
-
-// One letter a frame: t for the text screen, g for the graphics screen.
-std::string kinds(const Session& s) {
-    std::string k;
-    for (const std::string& name : s.frames) {
-        k += name.ends_with(".png") ? 'g' : 't';
-    }
-    return k;
-}
-
-std::string frame(const std::string& name, const std::string& folder = "frames") {
-    return read_file(fs::path(folder) / name);
-}
-
-// Screen row `row` (1-25) of a text frame; its first line is the cursor.
-std::string frame_row(const std::string& text, int row) {
-    std::size_t start = 0;
-    for (int k = 0; k < row; ++k) {
-        start = text.find('\n', start) + 1;
-    }
-    return text.substr(start, text.find('\n', start) - start);
-}
-
-std::string record(const char* call, const char* city, const char* state, const char* country,
-                   double lat, double lon) {
-    locations r{};
-    std::memcpy(r.callsign.data(), call, std::strlen(call));
-    std::memcpy(r.city.data(), city, std::strlen(city));
-    std::memcpy(r.state.data(), state, std::strlen(state));
-    std::memcpy(r.country.data(), country, std::strlen(country));
-    r.latitude = lat;
-    r.longitude = lon;
-    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
-}
+using namespace testing_support;
 
 // A folder after the first start: the database, the home station and the rendered map.
 class Sessions : public ::testing::Test {
   protected:
     void SetUp() override {
-        fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "worldmap.dat", "worldmap.dat");
+        seed_worldmap();
         write_file("location.dat", record("K1ABC", "Boston", "MA", "USA", 42.36, 71.06) +
                                        record("K2DEF", "Albany", "NY", "USA", 42.65, 73.75) +
                                        record("K3GHI", "Pittsburgh", "PA", "USA", 40.44, 80.0) +
