@@ -9,6 +9,7 @@
 
 #include "db/get_record.h"
 #include "db/location_file.h"
+#include "db/record_copy.h"
 #include "db/sort.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -40,25 +41,6 @@ std::array<char, N> text_of(const std::array<char, N>& field) {
     std::array<char, N> text = field;
     text.back() = '\0';
     return text;
-}
-
-// Copies only the text and its NUL: the bytes behind it stay with their slot.
-template <std::size_t N>
-void copy_text(std::array<char, N>& to, const std::array<char, N>& from) {
-    std::size_t n = 0;
-    for (; n + 1 < N && from[n] != '\0'; ++n) {
-        to[n] = from[n];
-    }
-    to[n] = '\0';
-}
-
-void copy_record(locations& to, const locations& from) {
-    copy_text(to.callsign, from.callsign);
-    copy_text(to.city, from.city);
-    copy_text(to.state, from.state);
-    copy_text(to.country, from.country);
-    to.latitude = from.latitude;
-    to.longitude = from.longitude;
 }
 
 // Fills view_table entry k from a record; a slot that holds no record gives an empty line.

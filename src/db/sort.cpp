@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/location_file.h"
+#include "db/record_copy.h"
 #include "platform/console.h"
 #include "ui/state.h"
 
@@ -36,26 +37,6 @@ bool sorts_after(const std::array<char, N>& a, const std::array<char, N>& b) {
         }
     }
     return false;
-}
-
-// Copies only the text and its NUL, so the bytes behind it stay with their slot. A field
-// read from a damaged file without its NUL is cut at the field's last byte.
-template <std::size_t N>
-void copy_text(std::array<char, N>& to, const std::array<char, N>& from) {
-    std::size_t n = 0;
-    for (; n + 1 < N && from[n] != '\0'; ++n) {
-        to[n] = from[n];
-    }
-    to[n] = '\0';
-}
-
-void copy_record(locations& to, const locations& from) {
-    copy_text(to.callsign, from.callsign);
-    copy_text(to.city, from.city);
-    copy_text(to.state, from.state);
-    copy_text(to.country, from.country);
-    to.latitude = from.latitude;
-    to.longitude = from.longitude;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr int kRecordBytes = 58;
 std::string numbered_records(int n) {
     std::string bytes;
     for (int k = 0; k < n; ++k) {
-        char call[8];
+        char call[16];
         std::snprintf(call, sizeof call, "C%03d", k);
         bytes += record(call, "Springfield", "IL", "USA", 39.8 + k * 0.01, 89.65);
     }
