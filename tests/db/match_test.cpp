@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/match.h"
+#include "support/records.h"
 #include "ui/state.h"
 
 namespace {
@@ -47,19 +48,8 @@ TEST_P(FieldMatch, ComparesTheTypedLengthOnly) {
 INSTANTIATE_TEST_SUITE_P(Cases, FieldMatch, ::testing::ValuesIn(kFieldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-template <std::size_t N>
-void put(std::array<char, N>& field, const char* text) {
-    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
-}
-
-locations record(const char* call, const char* city, const char* state, const char* country) {
-    locations r{};
-    put(r.callsign, call);
-    put(r.city, city);
-    put(r.state, state);
-    put(r.country, country);
-    return r;
-}
+using testing_support::put;
+using testing_support::record;
 
 class NextMatch : public ::testing::Test {
   protected:

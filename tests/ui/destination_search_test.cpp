@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/screen.h"
 #include "platform/text_console.h"
+#include "support/records.h"
 #include "support/scripted_display.h"
 #include "ui/destination_search.h"
 #include "ui/menu.h"
@@ -61,20 +62,8 @@ bool cursor_after_callsign_label() {
     return text_screen().cursor_column() == 33 + kLeft && text_screen().cursor_row() == 7 + kTop;
 }
 
-template <std::size_t N>
-void put(std::array<char, N>& field, const char* text) {
-    field.fill('\0');
-    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
-}
-
-locations record(const char* call, const char* city, const char* state, const char* country) {
-    locations r{};
-    put(r.callsign, call);
-    put(r.city, city);
-    put(r.state, state);
-    put(r.country, country);
-    return r;
-}
+using testing_support::put;
+using testing_support::record;
 
 void send_stdout_to_stderr() {
     std::fflush(stdout);

@@ -15,6 +15,7 @@
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
 #include "platform/text_console.h"
+#include "support/records.h"
 #include "support/scripted_display.h"
 #include "ui/menu.h"
 #include "ui/state.h"
@@ -62,20 +63,8 @@ std::string first_difference(const GraphicsSurface& a, const GraphicsSurface& b,
     return "";
 }
 
-template <std::size_t N>
-void put(std::array<char, N>& field, const char* text) {
-    field.fill('\0');
-    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
-}
-
-locations record(const char* call, const char* city, const char* state, const char* country) {
-    locations r{};
-    put(r.callsign, call);
-    put(r.city, city);
-    put(r.state, state);
-    put(r.country, country);
-    return r;
-}
+using testing_support::put;
+using testing_support::record;
 
 bool shows_saved_menu() {
     std::array<std::uint8_t, platform::kTextScreenBytes> now{};
