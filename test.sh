@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/ensure-packages.sh g++ cmake make zlib1g-dev libgtest-dev libbenchmark-dev
+tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev \
+  tmux xvfb xauth xdotool imagemagick libsixel-bin
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
