@@ -80,6 +80,7 @@ void GraphicsSurface::reset() {
     v_anchor_ = VerticalAnchor::top;
     pos_x_ = 0;
     pos_y_ = 0;
+    text_run_count_ = 0;
 }
 
 void GraphicsSurface::plot(std::int64_t x, std::int64_t y, std::uint8_t color) {
@@ -361,6 +362,7 @@ void GraphicsSurface::out_text(int x, int y, std::string_view text) {
     if (top >= kHeight || top + height <= 0) {
         return;
     }
+    record_text_run(left, top, text);
     // Start at the first character that reaches onto the surface.
     const auto first = static_cast<std::size_t>(left < 0 ? -left / cell : 0);
     for (std::size_t i = first; i < text.size(); ++i) {
@@ -443,9 +445,27 @@ void GraphicsSurface::put_image(int x, int y, const std::uint8_t* src) {
     }
 }
 
+void GraphicsSurface::record_text_run(std::int64_t left, std::int64_t top,
+                                      std::string_view text) {
+    // Runs starting far off the surface show nothing anyway.
+    if (text.empty() || text_run_count_ == text_runs_.size() || left < INT_MIN / 2 ||
+        left > kWidth) {
+        return;
+    }
+    TextRun& run = text_runs_[text_run_count_++];
+    run.x = static_cast<int>(left);
+    run.y = static_cast<int>(top);
+    run.size = text_size_;
+    run.color = color_;
+    const std::size_t length = std::min(text.size(), TextRun::kMaxLength);
+    std::copy_n(text.begin(), length, run.chars.begin());
+    run.length = static_cast<std::uint8_t>(length);
+}
+
 void GraphicsSurface::clear() {
     std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
     move_to(0, 0);
+    text_run_count_ = 0;
 }
 
 bool GraphicsSurface::write_png(const std::string& path) const {

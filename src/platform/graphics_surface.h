@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,22 @@ namespace platform {
 
 inline constexpr int kGraphicsWidth = 640;
 inline constexpr int kGraphicsHeight = 480;
+
+// A string drawn with out_text: where its text box starts (top left, possibly off the
+// surface), its magnification and colour. Displays that cannot show the pixels legibly
+// write these as characters instead.
+struct TextRun {
+    static constexpr std::size_t kMaxLength = 80;
+
+    int x = 0;
+    int y = 0;
+    int size = 1;
+    std::uint8_t color = 15;
+    std::uint8_t length = 0;
+    std::array<char, kMaxLength> chars{};
+
+    std::string_view text() const { return {chars.data(), length}; }
+};
 
 enum class HorizontalAnchor : std::uint8_t { left = 0, centre = 1, right = 2 };
 enum class VerticalAnchor : std::uint8_t { bottom = 0, centre = 1, top = 2 };
@@ -98,6 +115,11 @@ class GraphicsSurface {
 
     const std::uint8_t* pixels() const { return pixels_.data(); }
 
+    // The strings drawn since the last clear or reset, oldest first; text beyond the
+    // capacity, and characters beyond a run's length, are not recorded.
+    static constexpr std::size_t kMaxTextRuns = 64;
+    std::span<const TextRun> text_runs() const { return {text_runs_.data(), text_run_count_}; }
+
     // The picture as the display shows it (background applied), as a PNG file.
     // False when the file cannot be written.
     bool write_png(const std::string& path) const;
@@ -109,6 +131,7 @@ class GraphicsSurface {
     void plot(std::int64_t x, std::int64_t y, std::uint8_t color);
     void thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     void fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y, std::uint8_t color);
+    void record_text_run(std::int64_t left, std::int64_t top, std::string_view text);
 
     std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(kGraphicsWidth * kGraphicsHeight);
     std::uint8_t color_ = 15, fill_color_ = 15, background_ = 0;
@@ -116,6 +139,8 @@ class GraphicsSurface {
     HorizontalAnchor h_anchor_ = HorizontalAnchor::left;
     VerticalAnchor v_anchor_ = VerticalAnchor::top;
     int pos_x_ = 0, pos_y_ = 0;
+    std::array<TextRun, kMaxTextRuns> text_runs_{};
+    std::size_t text_run_count_ = 0;
 };
 
 // The 8 x 8 glyph of a character 32 to 126: eight rows, bit 7 the leftmost pixel.
