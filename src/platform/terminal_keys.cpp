@@ -10,6 +10,8 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 // Longer parameter strings are no key; they are read to their end and dropped.
 constexpr std::size_t kMaxParams = 32;
+// A kitty graphics reply is short; a longer one is no reply and is dropped at this length.
+constexpr std::size_t kMaxApc = 512;
 
 constexpr bool is_final(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
@@ -131,6 +133,11 @@ void TerminalKeyDecoder::feed(std::uint8_t byte) {
         case State::utf8:
             utf8(byte);
             break;
+        case State::apc_start:
+        case State::apc:
+        case State::apc_escape:
+            apc(byte);
+            break;
     }
 }
 
@@ -168,7 +175,9 @@ void TerminalKeyDecoder::ground(std::uint8_t byte) {
 }
 
 void TerminalKeyDecoder::escape(std::uint8_t byte) {
-    if (byte == '[' || byte == 'O') {
+    if (byte == '_') {
+        state_ = State::apc_start;
+    } else if (byte == '[' || byte == 'O') {
         params_.clear();
         params_overflow_ = false;
         state_ = byte == '[' ? State::csi : State::ss3;
@@ -266,6 +275,31 @@ void TerminalKeyDecoder::finish_utf8() {
     // Characters the PC character set lacks cannot be typed.
 }
 
+// "ESC _ G ... ESC \\" is the kitty terminal answering a graphics command. Anything else after
+// "ESC _" is Alt-underscore and a key.
+void TerminalKeyDecoder::apc(std::uint8_t byte) {
+    if (state_ == State::apc_start) {
+        if (byte == 'G') {
+            state_ = State::apc;
+            apc_length_ = 0;
+        } else {
+            abandon();
+            ground(byte);
+        }
+        return;
+    }
+    if (state_ == State::apc_escape && byte == '\\') {
+        state_ = State::ground;
+        return;
+    }
+    if (++apc_length_ > kMaxApc) {
+        state_ = State::ground;
+        ground(byte);
+        return;
+    }
+    state_ = byte == kEsc ? State::apc_escape : State::apc;
+}
+
 void TerminalKeyDecoder::abandon() {
     const bool bare = params_.empty() && !params_overflow_;
     switch (state_) {
@@ -282,6 +316,18 @@ void TerminalKeyDecoder::abandon() {
             if (bare) {
                 push(Key::plain(kKeyEscape));
                 push(Key::plain('O'));
+            }
+            break;
+        case State::apc_start:
+            push(Key::plain(kKeyEscape));
+            push(Key::plain('_'));
+            break;
+        case State::apc:
+        case State::apc_escape:
+            if (apc_length_ == 0) {
+                push(Key::plain(kKeyEscape));
+                push(Key::plain('_'));
+                push(Key::plain('G'));
             }
             break;
         case State::ground:

@@ -14,7 +14,8 @@ namespace platform {
 // Knows the sequences of xterm, VTE, kitty, rxvt/urxvt, tmux, screen and the Linux console.
 // An Escape directly followed by a byte that starts no sequence (an Alt-prefixed key, or
 // Escape and the next key arriving together) gives Escape and then that key, so a quick
-// Escape is never lost.
+// Escape is never lost. Replies to the terminal queries the display sends (device
+// attributes, sizes, kitty graphics) are swallowed.
 class TerminalKeyDecoder {
   public:
     void feed(std::uint8_t byte);
@@ -27,13 +28,24 @@ class TerminalKeyDecoder {
     bool pending() const { return state_ != State::ground; }
 
   private:
-    enum class State : std::uint8_t { ground, escape, csi, ss3, linux_function, utf8 };
+    enum class State : std::uint8_t {
+        ground,
+        escape,
+        csi,
+        ss3,
+        linux_function,
+        utf8,
+        apc_start,
+        apc,
+        apc_escape
+    };
 
     void ground(std::uint8_t byte);
     void escape(std::uint8_t byte);
     void csi(std::uint8_t byte);
     void ss3(std::uint8_t byte);
     void utf8(std::uint8_t byte);
+    void apc(std::uint8_t byte);
     void finish_csi(char final_byte);
     void finish_utf8();
     // Gives up the unfinished sequence; the byte that broke it is read afresh.
@@ -47,6 +59,8 @@ class TerminalKeyDecoder {
     // The character being read and how many continuation bytes it still needs.
     std::string utf8_;
     int utf8_missing_ = 0;
+    // Bytes of a kitty graphics reply read after "ESC _ G".
+    std::size_t apc_length_ = 0;
     std::deque<Key> keys_;
 };
 
