@@ -1,8 +1,10 @@
 #include "platform/open_display.h"
 #include "platform/screen.h"
 #include "ui/program.h"
+#include "ui/state.h"
 
 int main() {
-    platform::use_display(platform::open_display());
+    // Closing the window is leaving the program, with the usual farewell.
+    platform::use_display(platform::open_display([] { quit(); }));
     run_program();
 }
