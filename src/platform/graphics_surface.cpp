@@ -445,8 +445,7 @@ void GraphicsSurface::put_image(int x, int y, const std::uint8_t* src) {
     }
 }
 
-void GraphicsSurface::record_text_run(std::int64_t left, std::int64_t top,
-                                      std::string_view text) {
+void GraphicsSurface::record_text_run(std::int64_t left, std::int64_t top, std::string_view text) {
     // Runs starting far off the surface show nothing anyway.
     if (text.empty() || text_run_count_ == text_runs_.size() || left < INT_MIN / 2 ||
         left > kWidth) {

@@ -124,7 +124,7 @@ class SdlDisplay : public Display {
     const TextConsole* text_ = nullptr;
     const GraphicsSurface* graphics_ = nullptr;
     std::chrono::steady_clock::time_point blink_start_ = std::chrono::steady_clock::now();
-    BlinkPhase shown_phase_;
+    sdl::BlinkPhase shown_phase_;
     bool closed_ = false;
 };
 

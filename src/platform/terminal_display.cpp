@@ -52,7 +52,8 @@ void append_cursor_move(std::string& out, int column, int row) {
 
 }  // namespace
 
-Profile profile_from(const char* term, const char* colorterm, const char* escdelay) {
+Profile profile_from(const char* term, const char* colorterm, const char* escdelay,
+                     const char* tmux) {
     Profile profile;
     const std::string_view name = term != nullptr ? term : "";
     profile.linux_console = name == "linux" || name.starts_with("linux-");
@@ -61,6 +62,7 @@ Profile profile_from(const char* term, const char* colorterm, const char* escdel
                                    (colorterm != nullptr && *colorterm != '\0'))) {
         profile.colors = ColorDepth::xterm256;
     }
+    profile.ask_graphics = !profile.linux_console && (tmux == nullptr || *tmux == '\0');
     profile.escape_delay_ms = kDefaultEscapeDelayMs;
     if (escdelay != nullptr && *escdelay != '\0') {
         int value = 0;
@@ -80,7 +82,8 @@ Profile profile_from(const char* term, const char* colorterm, const char* escdel
 }
 
 Profile profile_from_environment() {
-    return profile_from(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("ESCDELAY"));
+    return profile_from(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("ESCDELAY"),
+                        std::getenv("TMUX"));
 }
 
 std::string sgr_foreground(int color, ColorDepth depth) {
@@ -292,7 +295,130 @@ Frame graphics_frame(const GraphicsSurface& graphics, int columns, int rows,
                 half_block(box(c, 2 * r), box(c, 2 * r + 1), bright_backgrounds);
         }
     }
+    overlay_text_runs(frame, graphics, area);
     return frame;
+}
+
+void overlay_text_runs(Frame& frame, const GraphicsSurface& graphics, const PictureArea& area) {
+    if (area.columns < 1 || area.rows < 1 || area.left < 0 || area.top < 0 ||
+        area.left + area.columns > frame.columns || area.top + area.rows > frame.rows) {
+        return;
+    }
+    // The cell (0-based within the area) holding a pixel, rounding down off the surface too.
+    const auto cell_of = [](std::int64_t pixel, std::int64_t cells, std::int64_t pixels) {
+        const std::int64_t scaled = pixel * cells;
+        return scaled >= 0 ? scaled / pixels : -((-scaled + pixels - 1) / pixels);
+    };
+    const std::span<const TextRun> runs = graphics.text_runs();
+    // Texts a few pixels apart, such as the lines of the results panel, can fall into the same
+    // cell row. Runs that share columns and stand at most a row apart form a block whose
+    // lines are given a row each, top to bottom, moved up as a whole if they would run off
+    // the bottom.
+    std::vector<std::int64_t> rows(runs.size());
+    std::vector<std::int64_t> first_columns(runs.size());
+    std::vector<std::size_t> order(runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        rows[k] = cell_of(runs[k].y, area.rows, kGraphicsHeight);
+        first_columns[k] = cell_of(runs[k].x, area.columns, kGraphicsWidth);
+        order[k] = k;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rows[a] < rows[b]; });
+    const auto shares_columns = [&](std::size_t a, std::size_t b) {
+        const auto end = [&](std::size_t k) {
+            return first_columns[k] + static_cast<std::int64_t>(runs[k].text().size());
+        };
+        return first_columns[a] < end(b) && first_columns[b] < end(a);
+    };
+    std::vector<bool> placed(runs.size(), false);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[order[start]]) {
+            continue;
+        }
+        std::vector<std::size_t> block = {order[start]};
+        placed[order[start]] = true;
+        for (std::size_t next = start + 1; next < order.size(); ++next) {
+            const std::size_t k = order[next];
+            if (!placed[k] && shares_columns(block.back(), k) &&
+                rows[k] <= rows[block.back()] + 1) {
+                block.push_back(k);
+                placed[k] = true;
+            }
+        }
+        for (std::size_t i = 1; i < block.size(); ++i) {
+            // A text drawn again at the same height is drawn over, not below.
+            const bool same_line = runs[block[i]].y == runs[block[i - 1]].y;
+            rows[block[i]] =
+                same_line ? rows[block[i - 1]] : std::max(rows[block[i]], rows[block[i - 1]] + 1);
+        }
+        const std::int64_t overflow = rows[block.back()] - (area.rows - 1);
+        if (block.size() > 1 && overflow > 0) {
+            const std::int64_t shift =
+                std::min(overflow, std::max<std::int64_t>(rows[block[0]], 0));
+            for (const std::size_t k : block) {
+                rows[k] -= shift;
+            }
+        }
+    }
+
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const TextRun& run = runs[k];
+        const std::int64_t size = run.size;
+        const std::int64_t row = rows[k];
+        if (row < 0 || row >= area.rows) {
+            continue;
+        }
+        const std::int64_t first_column = first_columns[k];
+        const int fg = run.color == 0 ? graphics.background() : run.color;
+        const std::string_view chars = run.text();
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const std::int64_t column = first_column + static_cast<std::int64_t>(i);
+            if (column < 0) {
+                continue;
+            }
+            if (column >= area.columns) {
+                break;
+            }
+            const auto& glyph = glyph8x8(static_cast<unsigned char>(chars[i]));
+            const std::int64_t left = run.x + static_cast<std::int64_t>(i) * 8 * size;
+            int glyph_pixels = 0;
+            int still_drawn = 0;
+            std::array<int, 16> behind{};
+            for (std::int64_t dy = 0; dy < 8 * size; ++dy) {
+                for (std::int64_t dx = 0; dx < 8 * size; ++dx) {
+                    const std::int64_t x = left + dx;
+                    const std::int64_t y = run.y + dy;
+                    if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight) {
+                        continue;
+                    }
+                    const int xi = static_cast<int>(x);
+                    const int yi = static_cast<int>(y);
+                    const bool on =
+                        (glyph[static_cast<std::size_t>(dy / size)] & (0x80 >> (dx / size))) != 0;
+                    const bool ours = graphics.get_pixel(xi, yi) == run.color;
+                    if (on) {
+                        ++glyph_pixels;
+                        still_drawn += ours ? 1 : 0;
+                    }
+                    if (!ours) {
+                        ++behind[static_cast<std::size_t>(graphics.shown_color(xi, yi))];
+                    }
+                }
+            }
+            if (glyph_pixels == 0 || 2 * still_drawn < glyph_pixels) {
+                continue;
+            }
+            int bg = graphics.background();
+            for (std::size_t c = 0; c < behind.size(); ++c) {
+                if (behind[c] > behind[static_cast<std::size_t>(bg)]) {
+                    bg = static_cast<int>(c);
+                }
+            }
+            frame.at(area.left + static_cast<int>(column) + 1,
+                     area.top + static_cast<int>(row) + 1) =
+                TermCell::make(chars.substr(i, 1), fg, bg);
+        }
+    }
 }
 
 std::string frame_update(const Frame& before, const Frame& after, ColorDepth depth) {
@@ -381,6 +507,14 @@ constexpr std::string_view kLeaveAlternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // The Linux console has no alternate screen to give the caller's screen back; it is cleared.
 constexpr std::string_view kEnterConsole = "\x1b[?25l";
 constexpr std::string_view kLeaveConsole = "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
+// kitty keeps an image until told to delete it.
+constexpr std::string_view kLeaveKitty = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+static_assert(kLeaveKitty.starts_with(terminal::kKittyDelete) &&
+              kLeaveKitty.ends_with(kLeaveAlternate));
+// Leaving a picture: the cells under it are drawn afresh on a cleared screen.
+constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
+// Replies kept while waiting for the device attributes; the rest are not ours.
+constexpr std::size_t kMaxReplyBytes = 4096;
 
 constexpr int kBlinkHalfPeriodMs = 267;
 constexpr int kMaxColumns = 1000;
@@ -557,6 +691,17 @@ class SignalsBlocked {
     sigset_t old_{};
 };
 
+// The window's size in pixels as the kernel knows it, 0 x 0 where not.
+std::pair<int, int> window_pixels(int output_fd, int input_fd) {
+    for (const int fd : {output_fd, input_fd}) {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+            return {size.ws_xpixel, size.ws_ypixel};
+        }
+    }
+    return {0, 0};
+}
+
 std::pair<int, int> terminal_size(int output_fd, int input_fd) {
     for (const int fd : {output_fd, input_fd}) {
         winsize size{};
@@ -566,6 +711,12 @@ std::pair<int, int> terminal_size(int output_fd, int input_fd) {
     }
     // Not a terminal (a pipe in a test): the PC's own size.
     return {kTextColumns, kTextRows};
+}
+
+void append_cursor_at(std::string& out, int column, int row) {
+    std::array<char, 32> move{};
+    const int n = std::snprintf(move.data(), move.size(), "\x1b[%d;%dH", row, column);
+    out.append(move.data(), static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -597,6 +748,51 @@ TerminalDisplay::TerminalDisplay(int input_fd, int output_fd, terminal::Profile 
     take_over();
     // Also on exit() from anywhere, before the display's own destructor might run.
     [[maybe_unused]] static const bool at_exit_registered = std::atexit(give_back) == 0;
+    // A pipe never answers; only a terminal in raw mode is asked.
+    if (profile_.ask_graphics && held.has_termios) {
+        detect_graphics();
+    }
+    if (graphics_mode_ == terminal::GraphicsMode::kitty) {
+        held.leave = kLeaveKitty;
+    }
+}
+
+void TerminalDisplay::detect_graphics() {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    write_out(terminal::kGraphicsQuery);
+    std::string replies;
+    const Clock::time_point deadline =
+        Clock::now() + milliseconds(terminal::kGraphicsQueryTimeoutMs);
+    while (!replies_.attributes_seen && !output_failed_) {
+        const auto left = duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            break;
+        }
+        pollfd in{input_fd_, POLLIN, 0};
+        const int ready = ::poll(&in, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0 || (in.revents & POLLIN) == 0) {
+            break;
+        }
+        std::array<char, 256> bytes{};
+        const ssize_t n = ::read(input_fd_, bytes.data(), bytes.size());
+        if (n <= 0) {
+            break;
+        }
+        // Keys typed meanwhile still count; the decoder swallows the replies among them.
+        for (ssize_t i = 0; i < n; ++i) {
+            decoder_.feed(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+        }
+        last_byte_ = Clock::now();
+        if (replies.size() < kMaxReplyBytes) {
+            replies.append(bytes.data(), static_cast<std::size_t>(n));
+        }
+        replies_ = terminal::parse_replies(replies);
+    }
+    graphics_mode_ = terminal::choose_graphics(replies_);
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -613,6 +809,7 @@ void TerminalDisplay::release() {
     }
     released_ = true;
     const SignalsBlocked blocked;
+    // Leaving with a kitty picture deletes it (part of held.leave).
     give_back();
     uninstall_handlers();
     held.wake_fd = -1;
@@ -634,6 +831,23 @@ bool TerminalDisplay::blink_phase_on(Clock::time_point now) const {
     return (ms / kBlinkHalfPeriodMs) % 2 == 0;
 }
 
+std::string TerminalDisplay::picture_image(int columns, int rows) const {
+    std::string out;
+    if (graphics_mode_ == terminal::GraphicsMode::kitty) {
+        const terminal::PictureArea area = terminal::picture_area(columns, rows);
+        append_cursor_at(out, area.left + 1, area.top + 1);
+        out += terminal::encode_kitty(*graphics_, area.columns, area.rows);
+    } else if (graphics_mode_ == terminal::GraphicsMode::sixel) {
+        const auto [width, height] = window_pixels(output_fd_, input_fd_);
+        const int scale = terminal::sixel_scale(
+            terminal::terminal_pixels(columns, rows, width, height, replies_), replies_);
+        if (scale > 0) {
+            out = "\x1b[1;1H" + terminal::encode_sixel(*graphics_, scale);
+        }
+    }
+    return out;
+}
+
 void TerminalDisplay::repaint() {
     if (released_ || text_ == nullptr || graphics_ == nullptr) {
         return;
@@ -643,9 +857,11 @@ void TerminalDisplay::repaint() {
         resized = 0;
         resumed = 0;
         shown_ = Frame{};
+        shown_image_.clear();
     }
     const auto [columns, rows] = terminal_size(output_fd_, input_fd_);
     Frame next;
+    std::string image;
     shown_blinks_ = false;
     if (columns < kTextColumns || rows < kTextRows) {
         next = terminal::size_notice_frame(columns, rows);
@@ -654,10 +870,28 @@ void TerminalDisplay::repaint() {
         shown_blink_on_ = blink_phase_on(Clock::now());
         next = terminal::text_frame(*text_, columns, rows, shown_blink_on_);
     } else {
-        next = terminal::graphics_frame(*graphics_, columns, rows, !profile_.linux_console);
+        image = picture_image(columns, rows);
+        next = image.empty()
+                   ? terminal::graphics_frame(*graphics_, columns, rows, !profile_.linux_console)
+                   : Frame::blank(columns, rows);
     }
-    write_out(terminal::frame_update(shown_, next, profile_.colors));
+    std::string out;
+    if (image.empty() && !shown_image_.empty()) {
+        if (graphics_mode_ == terminal::GraphicsMode::kitty) {
+            out += terminal::kKittyDelete;
+        }
+        out += kClearScreen;
+        shown_ = Frame{};
+        shown_image_.clear();
+    }
+    out += terminal::frame_update(shown_, next, profile_.colors);
     shown_ = std::move(next);
+    // An unchanged picture is not sent again.
+    if (!image.empty() && image != shown_image_) {
+        out += image;
+        shown_image_ = std::move(image);
+    }
+    write_out(out);
 }
 
 void TerminalDisplay::write_out(std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display.h"
+#include "terminal_graphics.h"
 #include "terminal_keys.h"
 
 namespace platform {
@@ -26,11 +27,15 @@ struct Profile {
     bool linux_console = false;
     // How long a lone Escape waits for the rest of a sequence.
     int escape_delay_ms = 50;
+    // Ask the terminal whether it shows kitty or sixel graphics. Never inside tmux, which
+    // would drop or garble the images, nor on the Linux console.
+    bool ask_graphics = false;
     bool operator==(const Profile&) const = default;
 };
 
-// From the values of TERM, COLORTERM and ESCDELAY; each may be null (unset).
-Profile profile_from(const char* term, const char* colorterm, const char* escdelay);
+// From the values of TERM, COLORTERM, ESCDELAY and TMUX; each may be null (unset).
+Profile profile_from(const char* term, const char* colorterm, const char* escdelay,
+                     const char* tmux = nullptr);
 Profile profile_from_environment();
 
 // SGR parameters that select a PC colour (0-15), e.g. "33" or "38;5;130" for brown.
@@ -101,7 +106,16 @@ std::vector<std::uint8_t> picture_boxes(std::span<const std::uint8_t> shown, int
 // and a full block when both halves are the same bright colour.
 TermCell half_block(int upper, int lower, bool bright_backgrounds);
 
-// The picture as half blocks, centred in a terminal of at least 80 x 25 cells.
+// Writes the strings drawn on the picture as characters over the cells of `area`, so that
+// they stay readable at any scaling: a run starts in the cell holding its top left pixel and
+// takes one cell per character, in its colour on the picture's colour behind the character;
+// later runs overwrite earlier ones, and cells outside the area are left alone. A character
+// that has since been drawn over (fewer than half its glyph pixels left in its colour) and
+// characters without a glyph keep the picture.
+void overlay_text_runs(Frame& frame, const GraphicsSurface& graphics, const PictureArea& area);
+
+// The picture as half blocks with the strings over it, centred in a terminal of at least
+// 80 x 25 cells.
 Frame graphics_frame(const GraphicsSurface& graphics, int columns, int rows,
                      bool bright_backgrounds);
 
@@ -147,9 +161,15 @@ class TerminalDisplay : public Display {
     Key wait_key() override;
     void release() override;
 
+    // How the graphics screen is shown, as found out at construction.
+    terminal::GraphicsMode graphics_mode() const { return graphics_mode_; }
+
   private:
     using Clock = std::chrono::steady_clock;
 
+    void detect_graphics();
+    // The image commands showing the graphics screen, or empty for half blocks.
+    std::string picture_image(int columns, int rows) const;
     void repaint();
     bool blink_phase_on(Clock::time_point now) const;
     void read_input();
@@ -162,6 +182,10 @@ class TerminalDisplay : public Display {
     terminal::UniqueFd wake_read_;
     terminal::UniqueFd wake_write_;
     terminal::Frame shown_;
+    terminal::TerminalReplies replies_;
+    terminal::GraphicsMode graphics_mode_ = terminal::GraphicsMode::half_blocks;
+    // The image commands last sent; empty while cells show.
+    std::string shown_image_;
     ScreenMode mode_ = ScreenMode::text;
     const TextConsole* text_ = nullptr;
     const GraphicsSurface* graphics_ = nullptr;

@@ -76,19 +76,19 @@ TEST(TerminalProfile, ReadsTheEnvironment) {
         Profile expected;
     };
     const Row rows[] = {
-        {"xterm-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50}},
-        {"tmux-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50}},
-        {"screen-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50}},
-        {"xterm", "truecolor", nullptr, {ColorDepth::xterm256, false, 50}},
-        {"xterm", "", nullptr, {ColorDepth::ansi16, false, 50}},
-        {"screen", nullptr, nullptr, {ColorDepth::ansi16, false, 50}},
-        {nullptr, nullptr, nullptr, {ColorDepth::ansi16, false, 50}},
-        {"linux", "truecolor", nullptr, {ColorDepth::ansi16, true, 50}},
-        {"xterm", nullptr, "10", {ColorDepth::ansi16, false, 10}},
-        {"xterm", nullptr, "0", {ColorDepth::ansi16, false, 0}},
-        {"xterm", nullptr, "99999999999", {ColorDepth::ansi16, false, 30000}},
-        {"xterm", nullptr, "-5", {ColorDepth::ansi16, false, 50}},
-        {"xterm", nullptr, "1e3", {ColorDepth::ansi16, false, 50}},
+        {"xterm-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50, true}},
+        {"tmux-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50, true}},
+        {"screen-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50, true}},
+        {"xterm", "truecolor", nullptr, {ColorDepth::xterm256, false, 50, true}},
+        {"xterm", "", nullptr, {ColorDepth::ansi16, false, 50, true}},
+        {"screen", nullptr, nullptr, {ColorDepth::ansi16, false, 50, true}},
+        {nullptr, nullptr, nullptr, {ColorDepth::ansi16, false, 50, true}},
+        {"linux", "truecolor", nullptr, {ColorDepth::ansi16, true, 50, false}},
+        {"xterm", nullptr, "10", {ColorDepth::ansi16, false, 10, true}},
+        {"xterm", nullptr, "0", {ColorDepth::ansi16, false, 0, true}},
+        {"xterm", nullptr, "99999999999", {ColorDepth::ansi16, false, 30000, true}},
+        {"xterm", nullptr, "-5", {ColorDepth::ansi16, false, 50, true}},
+        {"xterm", nullptr, "1e3", {ColorDepth::ansi16, false, 50, true}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.term ? row.term : "(unset)") + " " +
@@ -573,6 +573,81 @@ TEST_F(TerminalDisplayOnPty, GivesEscapesOnceTheTerminalHasGone) {
     EXPECT_EQ(display.wait_key(), Key::plain(kKeyEscape));
     // Drawing on a terminal that has gone fails quietly.
     display.present(ScreenMode::text, text, graphics);
+}
+
+// ---- Graphics detection on a pseudo-terminal ----
+
+constexpr Profile kAskingProfile{ColorDepth::ansi16, false, 50, true};
+
+// Answers the graphics query, once it has been sent, with `reply`.
+std::future<void> answer_query(PseudoTerminal& pty, std::string reply) {
+    return std::async(std::launch::async, [&pty, reply = std::move(reply)] {
+        if (pty.wait_for(terminal::kGraphicsQuery) != std::string::npos) {
+            pty.type(reply);
+        }
+    });
+}
+
+TEST_F(TerminalDisplayOnPty, TerminalThatNeverAnswersGetsHalfBlocks) {
+    TerminalDisplay display(pty.slave(), pty.slave(), kAskingProfile);
+    EXPECT_NE(pty.wait_for(terminal::kGraphicsQuery), std::string::npos);
+    EXPECT_EQ(display.graphics_mode(), terminal::GraphicsMode::half_blocks);
+    display.present(ScreenMode::graphics, text, graphics);
+    EXPECT_NE(pty.wait_for(kUpperHalf), std::string::npos);
+    // The attributes arriving late are swallowed, not taken for keys.
+    pty.type("\x1b[?63;1;2;4;6;9;15;22cz");
+    EXPECT_EQ(display.wait_key(), Key::plain('z'));
+}
+
+TEST_F(TerminalDisplayOnPty, NeverAsksWhenTheProfileSaysNo) {
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.present(ScreenMode::text, text, graphics);
+    pty.wait_for("\x1b[?25l");
+    EXPECT_EQ(pty.output().find("\x1b[c"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, RepliesDoNotLeakIntoTheKeys) {
+    // Keys typed while the query runs come through; those after the attributes too.
+    auto answered = answer_query(pty, "k\x1b[?2;0;1000;1000S\x1b[6;17;9t\x1b[?63;1;2;4c\x1bOPx");
+    TerminalDisplay display(pty.slave(), pty.slave(), kAskingProfile);
+    answered.get();
+    EXPECT_EQ(display.graphics_mode(), terminal::GraphicsMode::sixel);
+    EXPECT_EQ(display.wait_key(), Key::plain('k'));
+    EXPECT_EQ(display.wait_key(), Key::extended(kScanF1));
+    EXPECT_EQ(display.wait_key(), Key::plain('x'));
+}
+
+TEST_F(TerminalDisplayOnPty, SixelTerminalGetsTheImageAndTextComesBackAfterIt) {
+    auto answered = answer_query(pty, "\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c");
+    TerminalDisplay display(pty.slave(), pty.slave(), kAskingProfile);
+    answered.get();
+    display.present(ScreenMode::graphics, text, graphics);
+    const std::size_t image = pty.wait_for("\x1b[1;1H\x1bP0;1;0q\"1;1;640;480");
+    ASSERT_NE(image, std::string::npos);
+    text.write("T", false);
+    display.present(ScreenMode::text, text, graphics);
+    EXPECT_NE(pty.wait_for("\x1b[0m\x1b[2J", image), std::string::npos);
+    EXPECT_NE(pty.wait_for("T", image), std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, KittyImageIsDeletedForTextAndOnRelease) {
+    auto answered = answer_query(pty, "\x1b_Gi=31;OK\x1b\\\x1b[?62;c");
+    TerminalDisplay display(pty.slave(), pty.slave(), kAskingProfile);
+    answered.get();
+    ASSERT_EQ(display.graphics_mode(), terminal::GraphicsMode::kitty);
+    display.present(ScreenMode::graphics, text, graphics);
+    // Placed over the centred 66 x 25 cells.
+    std::size_t at = pty.wait_for("\x1b[1;8H\x1b_Ga=T,f=24,s=640,v=480,o=z,i=1,q=2,C=1,c=66,r=25");
+    ASSERT_NE(at, std::string::npos);
+    display.present(ScreenMode::text, text, graphics);
+    at = pty.wait_for(terminal::kKittyDelete, at);
+    ASSERT_NE(at, std::string::npos);
+    display.present(ScreenMode::graphics, text, graphics);
+    at = pty.wait_for("\x1b_Ga=T", at);
+    ASSERT_NE(at, std::string::npos);
+    display.release();
+    EXPECT_NE(pty.wait_for(std::string(terminal::kKittyDelete) + std::string(kRestore), at),
+              std::string::npos);
 }
 
 TEST(TerminalDisplayOnPipe, WorksWithoutATerminal) {

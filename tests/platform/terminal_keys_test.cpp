@@ -199,6 +199,47 @@ TEST(TerminalKeyDecoder, ResolvesWhatIsPendingWhenTheWaitRunsOut) {
     }
 }
 
+// What terminals answer to the graphics query, arriving after it was given up on: none of it
+// is a key, and the keys around it still are.
+TEST(TerminalKeyDecoder, SwallowsLateQueryReplies) {
+    const std::vector<std::pair<const char*, std::string_view>> replies = {
+        {"kitty graphics", "\x1b_Gi=31;OK\x1b\\"},
+        {"kitty graphics error", "\x1b_Gi=31;EINVAL:bad \x1b[ or \x1bOP inside\x1b\\"},
+        {"device attributes, vt340", "\x1b[?63;1;2;4;6;9;15;22c"},
+        {"device attributes, xterm", "\x1b[?64;1;2;6;9;15;18;21;22c"},
+        {"device attributes, tmux", "\x1b[?1;2c"},
+        {"sixel limit", "\x1b[?2;0;1000;1000S"},
+        {"sixel limit refused", "\x1b[?2;3S"},
+        {"colour registers", "\x1b[?1;0;1024S"},
+        {"cell size", "\x1b[6;17;9t"},
+        {"text area size", "\x1b[4;408;720t"},
+    };
+    for (const auto& [what, reply] : replies) {
+        SCOPED_TRACE(what);
+        TerminalKeyDecoder decoder;
+        const std::string bytes = "a" + std::string(reply) + "\x1bOR" + std::string(reply) + "b";
+        EXPECT_EQ(feed(decoder, bytes), (std::vector<Key>{ch('a'), kF3, ch('b')}));
+        EXPECT_FALSE(decoder.pending());
+    }
+}
+
+// Escape and underscore typed quickly are no reply; nor is a reply that never ends.
+TEST(TerminalKeyDecoder, AltUnderscoreIsNoReply) {
+    TerminalKeyDecoder decoder;
+    EXPECT_EQ(feed(decoder, "\x1b_x"), (std::vector<Key>{kEsc, ch('_'), ch('x')}));
+    feed(decoder, "\x1b_");
+    decoder.timeout();
+    EXPECT_EQ(take_all(decoder), (std::vector<Key>{kEsc, ch('_')}));
+    feed(decoder, "\x1b_G");
+    decoder.timeout();
+    EXPECT_EQ(take_all(decoder), (std::vector<Key>{kEsc, ch('_'), ch('G')}));
+    const std::string endless = "\x1b_G" + std::string(2000, 'z') + "q";
+    const std::vector<Key> keys = feed(decoder, endless);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), ch('q'));
+    EXPECT_LT(keys.size(), 2000u);
+}
+
 TEST(TerminalKeyDecoder, KeysWaitInOrderUntilTaken) {
     TerminalKeyDecoder decoder;
     for (const char c : std::string_view("a\x1b[Ab")) {
