@@ -376,7 +376,9 @@ void overlay_text_runs(Frame& frame, const GraphicsSurface& graphics, const Pict
             if (column < 0) {
                 continue;
             }
-            if (column >= area.columns) {
+            // Past the picture's right edge the text goes on into the margin, so that the
+            // panel's longest line stays whole.
+            if (area.left + column >= frame.columns) {
                 break;
             }
             const auto& glyph = glyph8x8(static_cast<unsigned char>(chars[i]));

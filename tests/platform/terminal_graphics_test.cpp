@@ -439,9 +439,9 @@ const OverlayRow kOverlayRows[] = {
     {"top left", 0, 0, 1, 15, HorizontalAnchor::left, VerticalAnchor::top, "N", 8, 1, "N#"},
     // Spaces keep the picture between the words.
     {"spaces", 100, 100, 1, 14, HorizontalAnchor::left, VerticalAnchor::top, "a b", 18, 6, "a#b"},
-    // Clipped at the right edge of the picture: no character beyond column 73.
+    // Past the right edge of the picture (column 73) the text goes on into the margin.
     {"right edge", 639, 200, 1, 10, HorizontalAnchor::right, VerticalAnchor::top, "Miles away", 65,
-     11, "Miles#awa "},
+     11, "Miles#away"},
     // Off the left edge: the characters reaching onto the picture keep their cells.
     {"left edge", -16, 240, 1, 10, HorizontalAnchor::left, VerticalAnchor::top, "abcd", 7, 13,
      " cd#"},
@@ -511,4 +511,46 @@ TEST(TerminalTextOverlay, RecordsAtMostTheCapacityAndLongStringsCut) {
 }
 
 }  // namespace
+// The results panel: eleven lines 10 to 20 pixels apart, more than the 80 x 25 terminal has
+// rows for at their own heights. Each gets a row of its own, in order, the last on the
+// bottom row.
+TEST(TerminalTextOverlay, PanelLinesEachKeepARowOfTheirOwnInOrder) {
+    struct Line {
+        int y, size;
+        const char* text;
+    };
+    const Line lines[] = {
+        {320, 2, "Q3VEX"},
+        {335, 1, "recommends"},
+        {355, 2, "79"},
+        {370, 1, "Degrees"},
+        {385, 1, "Antenna Direction for"},
+        {395, 1, "short path communication"},
+        {408, 1, "from"},
+        {420, 1, "Seattle, WA"},
+        {432, 1, "to"},
+        {444, 1, "Boston, MA"},
+        {464, 1, "2483 Miles"},
+    };
+    GraphicsSurface graphics;
+    graphics.set_text_anchor(HorizontalAnchor::centre, VerticalAnchor::centre);
+    for (const Line& line : lines) {
+        graphics.set_text_size(line.size);
+        graphics.set_color(14);
+        graphics.out_text(530, line.y, line.text);
+    }
+    const Frame frame = graphics_frame(graphics, 80, 25, true);
+    int row = 25 - static_cast<int>(std::size(lines));
+    for (const Line& line : lines) {
+        ++row;
+        // Spaces between the words leave the picture showing; read them as blanks.
+        std::string shown;
+        for (int column = 1; column <= 80; ++column) {
+            const std::string_view cell = frame.at(column, row).text();
+            shown += cell.size() == 1 ? cell : " ";
+        }
+        EXPECT_NE(shown.find(line.text), std::string::npos) << "row " << row << ": " << shown;
+    }
+}
+
 }  // namespace platform::terminal
