@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# package_test.sh BUILD_DIR: builds the Debian package, unpacks it into a scratch root and
+# checks its files, and that its talvoren command makes ~/TALVOREN from the distribution on
+# first use without overwriting the user's files later.
+set -euo pipefail
+build=$1
+command -v dpkg-deb >/dev/null || exit 77
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
+deb=$(ls "$work"/out/talvoren_*.deb)
+dpkg-deb -x "$deb" "$work/root"
+for f in opt/talvoren/talvoren opt/talvoren/install opt/talvoren/location.dat \
+         opt/talvoren/worldmap.dat opt/talvoren/README usr/bin/talvoren; do
+  [ -f "$work/root/$f" ] || { echo "missing in the package: /$f"; exit 1; }
+done
+for f in opt/talvoren/talvoren opt/talvoren/install usr/bin/talvoren; do
+  [ -x "$work/root/$f" ] || { echo "not executable: /$f"; exit 1; }
+done
+dpkg-deb -f "$deb" Package Version | grep -q '^Package: talvoren$'
+
+# The command, pointed at the unpacked distribution; without a terminal the program itself
+# ends at once, after the folder is made.
+sed "s|^dist=/opt/talvoren|dist=$work/root/opt/talvoren|" "$work/root/usr/bin/talvoren" > "$work/cmd"
+chmod +x "$work/cmd"
+mkdir "$work/home"
+HOME="$work/home" "$work/cmd" </dev/null >/dev/null 2>&1 || true
+cmp "$work/home/TALVOREN/location.dat" "$work/root/opt/talvoren/location.dat"
+cmp "$work/home/TALVOREN/worldmap.dat" "$work/root/opt/talvoren/worldmap.dat"
+echo "mine" > "$work/home/TALVOREN/location.dat"
+HOME="$work/home" "$work/cmd" </dev/null >/dev/null 2>&1 || true
+[ "$(cat "$work/home/TALVOREN/location.dat")" = mine ] || { echo "the user's database was overwritten"; exit 1; }
+echo "package holds the distribution and its command"
