@@ -1,1 +1,8 @@
-int main() { return 0; }
+#include "install/install.h"
+#include "platform/plain_console.h"
+
+int main() {
+    const int status = install_main();
+    platform::plain::finish();
+    return status;
+}
