@@ -7,7 +7,7 @@ dist=$1 source=$2
 command -v tmux >/dev/null || exit 77
 work=$(mktemp -d)
 sock="talvoren-install-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"; }
+cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$work" 2>/dev/null || true; }
 trap cleanup EXIT
 cp -r "$dist" "$work/dist"
 mkdir "$work/home"
@@ -21,7 +21,7 @@ wait_for() {
 }
 
 tmux -L "$sock" -f /dev/null new-session -d -s inst -x 80 -y 25 -c "$work/dist" \
-  "env HOME='$work/home' TALVOREN_DISPLAY=terminal bash --norc --noprofile"
+  "env HOME='$work/home' HISTFILE=/dev/null TALVOREN_DISPLAY=terminal bash --norc --noprofile"
 tmux -L "$sock" set -g remain-on-exit on
 tmux -L "$sock" send-keys -t inst "PS1='$ '; clear; ./install; echo exit=\$?" Enter
 wait_for "Enter source drive: A"

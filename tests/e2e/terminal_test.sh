@@ -9,7 +9,7 @@ command -v tmux >/dev/null && command -v python3 >/dev/null || exit 77
 
 work=$(mktemp -d)
 sock="talvoren-e2e-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"; }
+cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$work" 2>/dev/null || true; }
 trap cleanup EXIT
 mkdir -p "$work/replay" "$work/pane"
 for dir in replay pane; do
