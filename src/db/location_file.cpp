@@ -1,7 +1,5 @@
 #include "db/location_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -21,18 +19,6 @@ constexpr const char* kNewFile = "location.dat.tmp";
     quit();
 }
 
-// Writes the records to the new file and closes it; false when anything did not reach the
-// disk.
-bool write_all(FileHandle file) {
-    const auto count = static_cast<std::size_t>(std::clamp<int>(records, 0, kMaxRecords));
-    bool ok = std::fwrite(destination.data(), sizeof(locations), count, file.get()) == count;
-    ok = std::fflush(file.get()) == 0 && ok;
-    ok = ok && fsync(fileno(file.get())) == 0;
-    // A close can report a delayed write error, so its result counts too.
-    ok = std::fclose(file.release()) == 0 && ok;
-    return ok;
-}
-
 }  // namespace
 
 void write_locations(const char* open_failure_message) {
@@ -40,8 +26,10 @@ void write_locations(const char* open_failure_message) {
     if (!file) {
         fail(open_failure_message);
     }
-    if (!write_all(std::move(file)) || std::rename(kNewFile, kDataFile) != 0) {
-        std::remove(kNewFile);
+    const auto count = static_cast<std::size_t>(std::clamp<int>(records, 0, kMaxRecords));
+    const bool written =
+        std::fwrite(destination.data(), sizeof(locations), count, file.get()) == count;
+    if (!replace_file(std::move(file), written, kNewFile, kDataFile)) {
         fail("Error while writing location.dat; the previous file is kept.");
     }
 }

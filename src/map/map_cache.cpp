@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "map/map_screen.h"
@@ -65,12 +64,7 @@ void save_map() {
         platform::getimage(0, h * i, platform::getmaxx(), h * (i + 1), map.data());
         saved = std::fwrite(map.data(), map.size(), 1, mapfile.get()) == 1;
     }
-    // On disk before it replaces the old picture, or a crash could leave an empty map.grf.
-    saved = saved && std::fflush(mapfile.get()) == 0 && fsync(fileno(mapfile.get())) == 0;
-    saved = std::fclose(mapfile.release()) == 0 && saved;
-    saved = saved && std::rename(kNewMapFile, kMapFile) == 0;
-    if (!saved) {
-        std::remove(kNewMapFile);
+    if (!replace_file(std::move(mapfile), saved, kNewMapFile, kMapFile)) {
         fail("\"Save_map\" Error saving map graphics.");
     }
 }

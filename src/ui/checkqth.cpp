@@ -3,7 +3,6 @@
 #include "ui/checkqth.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <array>
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "db/qthtext.h"
 #include "map/map_screen.h"
@@ -256,11 +256,8 @@ void write_homeqth() {
     if (!file) {
         fail("Cannot create new file for QTH information.");
     }
-    const bool written = std::fwrite(&qth, sizeof qth, 1, file.get()) == 1 &&
-                         std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed || std::rename(kHomeTemp, kHomeFile) != 0) {
-        std::remove(kHomeTemp);
+    const bool written = std::fwrite(&qth, sizeof qth, 1, file.get()) == 1;
+    if (!replace_file(std::move(file), written, kHomeTemp, kHomeFile)) {
         fail("Error while writing qth data.");
     }
 }
