@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "graphics_surface.h"
 #include "keys.h"
@@ -23,6 +24,10 @@ class Display {
 
     // Block until the user presses a key.
     virtual Key wait_key() = 0;
+
+    // Name the screen the user is on where the desktop or terminal shows a title. The text
+    // always begins with "Talvoren"; see set_screen_title.
+    virtual void set_title(const std::string& title) { (void)title; }
 
     // Hand the screen back to the caller before the program's last words go to standard
     // output. Nothing is presented afterwards.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace platform {
@@ -13,6 +14,8 @@ struct Screens {
     std::unique_ptr<Display> display;
     bool released = false;
     bool in_graphics = false;
+    std::string screen_name;
+    std::map<std::string, std::string> statuses;  // by source, so the order is fixed
 };
 
 Screens& screens() {
@@ -49,6 +52,39 @@ Key read_key() {
     }
     s.display->present(s.in_graphics ? ScreenMode::graphics : ScreenMode::text, s.text, s.graphics);
     return s.display->wait_key();
+}
+
+std::string screen_title() {
+    const Screens& s = screens();
+    std::string title = "Talvoren";
+    if (!s.screen_name.empty()) {
+        title += ": " + s.screen_name;
+    }
+    for (const auto& [source, status] : s.statuses) {
+        if (!status.empty()) {
+            title += " | " + status;
+        }
+    }
+    return title;
+}
+
+namespace {
+void show_title() {
+    Screens& s = screens();
+    if (s.display && !s.released) {
+        s.display->set_title(screen_title());
+    }
+}
+}  // namespace
+
+void set_screen_title(const std::string& screen) {
+    screens().screen_name = screen;
+    show_title();
+}
+
+void set_title_status(const std::string& source, const std::string& status) {
+    screens().statuses[source] = status;
+    show_title();
 }
 
 void release_display() {

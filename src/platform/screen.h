@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "display.h"
 
@@ -19,6 +20,13 @@ void use_display(std::unique_ptr<Display> display);
 
 // Shows the active screen and waits for one key press.
 Key read_key();
+
+// The title the display shows: "Talvoren: SCREEN", followed by " | STATUS" for each status
+// that is set (other parts of the product report there, the rotator for one). An empty
+// screen gives "Talvoren" alone.
+void set_screen_title(const std::string& screen);
+void set_title_status(const std::string& source, const std::string& status);
+std::string screen_title();
 
 // Hands the screen back to the caller; later output goes straight to standard output.
 void release_display();

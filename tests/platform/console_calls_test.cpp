@@ -148,4 +148,19 @@ TEST(StandardOutput, HandsTheScreenBackBeforePrinting) {
     EXPECT_EQ(display.releases, 1);
 }
 
+TEST(Title, NamesTheScreenThenEachStatusAfterABar) {
+    auto& display = testing_support::use_keys("");
+    set_screen_title("");
+    EXPECT_EQ(display.title, "Talvoren");
+    set_screen_title("main menu");
+    EXPECT_EQ(display.title, "Talvoren: main menu");
+    set_title_status("rotator", "rotator 79\xc2\xb0");
+    EXPECT_EQ(display.title, "Talvoren: main menu | rotator 79\xc2\xb0");
+    set_screen_title("W1 Boston, MA, 79\xc2\xb0, 2483 mi");
+    EXPECT_EQ(display.title, "Talvoren: W1 Boston, MA, 79\xc2\xb0, 2483 mi | rotator 79\xc2\xb0");
+    set_title_status("rotator", "");
+    EXPECT_EQ(screen_title(), "Talvoren: W1 Boston, MA, 79\xc2\xb0, 2483 mi");
+    set_screen_title("");
+}
+
 }  // namespace

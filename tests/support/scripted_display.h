@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ScriptedDisplay : public platform::Display {
         return keys_[next_++];
     }
     void release() override { ++releases; }
+    void set_title(const std::string& text) override { title = text; }
 
     std::size_t remaining() const { return keys_.size() - next_; }
 
@@ -39,6 +41,7 @@ class ScriptedDisplay : public platform::Display {
     int presents = 0;
     int waits = 0;
     int releases = 0;
+    std::string title;
 
   private:
     std::vector<platform::Key> keys_;
