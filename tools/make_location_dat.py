@@ -155,6 +155,7 @@ COUNTRY_NAMES = {
     "Revillagigedo": "Revillagig.",
     "North Macedonia": "Macedonia N.",
     "Republic of Kosovo": "Kosovo",
+    "The Gambia": "Gambia",
     "Republic of South Sudan": "South Sudan",
     "UK Base Areas on Cyprus": "UK Bases Cyp",
     "Ascension Island": "Ascension I.",
@@ -271,60 +272,42 @@ ENTITY_CITIES = {
 }
 
 # Call areas of the countries that span more than about 1,500 km, where one point for the
-# whole country misleads: the area's prefix, the entity it belongs to (by primary prefix)
-# and its representative city. Countries whose calls carry no area (India, Argentina by
+# whole country misleads: by the primary prefix of their entity, the ISO country code of
+# the places data set and each area's prefix with its representative city. Countries whose calls carry no area (India, Argentina by
 # the digit) have none.
-CALL_AREAS = [
-    ("BY1", "BY", "CN", "Beijing"), ("BY2", "BY", "CN", "Shenyang"),
-    ("BY3", "BY", "CN", "Tianjin"), ("BY4", "BY", "CN", "Shanghai"),
-    ("BY5", "BY", "CN", "Hangzhou"), ("BY6", "BY", "CN", "Wuhan"),
-    ("BY7", "BY", "CN", "Guangzhou"), ("BY8", "BY", "CN", "Chengdu"),
-    ("BY9", "BY", "CN", "Xi’an"), ("BY0", "BY", "CN", "Ürümqi"),
-    ("CE1", "CE", "CL", "Antofagasta"), ("CE2", "CE", "CL", "Valparaíso"),
-    ("CE3", "CE", "CL", "Santiago"), ("CE4", "CE", "CL", "Talca"),
-    ("CE5", "CE", "CL", "Concepción"), ("CE6", "CE", "CL", "Temuco"),
-    ("CE7", "CE", "CL", "Coyhaique"), ("CE8", "CE", "CL", "Punta Arenas"),
-    ("JA1", "JA", "JP", "Tokyo"), ("JA2", "JA", "JP", "Nagoya"), ("JA3", "JA", "JP", "Osaka"),
-    ("JA4", "JA", "JP", "Hiroshima"), ("JA5", "JA", "JP", "Matsuyama"),
-    ("JA6", "JA", "JP", "Fukuoka"), ("JA7", "JA", "JP", "Sendai"),
-    ("JA8", "JA", "JP", "Sapporo"), ("JA9", "JA", "JP", "Kanazawa"),
-    ("JA0", "JA", "JP", "Niigata"),
-    ("KL7", "KL", "US", "Anchorage"),
-    ("PY1", "PY", "BR", "Rio de Janeiro"), ("PY2", "PY", "BR", "São Paulo"),
-    ("PY3", "PY", "BR", "Porto Alegre"), ("PY4", "PY", "BR", "Belo Horizonte"),
-    ("PY5", "PY", "BR", "Curitiba"), ("PY6", "PY", "BR", "Salvador"),
-    ("PY7", "PY", "BR", "Recife"), ("PY8", "PY", "BR", "Belém"),
-    ("PY9", "PY", "BR", "Cuiabá"),
-    ("SM0", "SM", "SE", "Stockholm"), ("SM1", "SM", "SE", "Visby"),
-    ("SM2", "SM", "SE", "Luleå"), ("SM3", "SM", "SE", "Sundsvall"),
-    ("SM4", "SM", "SE", "Örebro"), ("SM5", "SM", "SE", "Uppsala"),
-    ("SM6", "SM", "SE", "Göteborg"), ("SM7", "SM", "SE", "Malmö"),
-    ("UA1", "UA", "RU", "Saint Petersburg"), ("UA3", "UA", "RU", "Moscow"),
-    ("UA4", "UA", "RU", "Kazan"), ("UA6", "UA", "RU", "Rostov-na-Donu"),
-    ("UA9A", "UA9", "RU", "Chelyabinsk"), ("UA9C", "UA9", "RU", "Yekaterinburg"),
-    ("UA9M", "UA9", "RU", "Omsk"),
-    ("UA0", "UA9", "RU", "Krasnoyarsk"), ("UA0C", "UA9", "RU", "Khabarovsk"),
-    ("UA0F", "UA9", "RU", "Yuzhno-Sakhalinsk"), ("UA0I", "UA9", "RU", "Magadan"),
-    ("UA0K", "UA9", "RU", "Anadyr"), ("UA0L", "UA9", "RU", "Vladivostok"),
-    ("UA0Q", "UA9", "RU", "Yakutsk"), ("UA0S", "UA9", "RU", "Irkutsk"),
-    ("UA0Z", "UA9", "RU", "Petropavlovsk-Kamchatsky"),
-    ("VK1", "VK", "AU", "Canberra"), ("VK2", "VK", "AU", "Sydney"),
-    ("VK3", "VK", "AU", "Melbourne"), ("VK4", "VK", "AU", "Brisbane"),
-    ("VK5", "VK", "AU", "Adelaide"), ("VK6", "VK", "AU", "Perth"),
-    ("VK7", "VK", "AU", "Hobart"), ("VK8", "VK", "AU", "Darwin"),
-    ("XE1", "XE", "MX", "Mexico City"), ("XE2", "XE", "MX", "Monterrey"),
-    ("XE3", "XE", "MX", "Mérida"),
-    ("YB0", "YB", "ID", "Jakarta"), ("YB1", "YB", "ID", "Bandung"),
-    ("YB2", "YB", "ID", "Semarang"), ("YB3", "YB", "ID", "Surabaya"),
-    ("YB4", "YB", "ID", "Palembang"), ("YB5", "YB", "ID", "Padang"),
-    ("YB6", "YB", "ID", "Medan"), ("YB7", "YB", "ID", "Banjarmasin"),
-    ("YB8", "YB", "ID", "Makassar"), ("YB9", "YB", "ID", "Denpasar"),
-    ("ZL1", "ZL", "NZ", "Auckland"), ("ZL2", "ZL", "NZ", "Wellington"),
-    ("ZL3", "ZL", "NZ", "Christchurch"), ("ZL4", "ZL", "NZ", "Dunedin"),
-    ("ZS1", "ZS", "ZA", "Cape Town"), ("ZS2", "ZS", "ZA", "Port Elizabeth"),
-    ("ZS3", "ZS", "ZA", "Kimberley"), ("ZS4", "ZS", "ZA", "Bloemfontein"),
-    ("ZS5", "ZS", "ZA", "Durban"), ("ZS6", "ZS", "ZA", "Johannesburg"),
-]
+CALL_AREAS = {
+    "BY": ("CN", {"BY1": "Beijing", "BY2": "Shenyang", "BY3": "Tianjin", "BY4": "Shanghai",
+        "BY5": "Hangzhou", "BY6": "Wuhan", "BY7": "Guangzhou", "BY8": "Chengdu",
+        "BY9": "Xi’an", "BY0": "Ürümqi"}),
+    "CE": ("CL", {"CE1": "Antofagasta", "CE2": "Valparaíso", "CE3": "Santiago",
+        "CE4": "Talca", "CE5": "Concepción", "CE6": "Temuco", "CE7": "Coyhaique",
+        "CE8": "Punta Arenas"}),
+    "JA": ("JP", {"JA1": "Tokyo", "JA2": "Nagoya", "JA3": "Osaka", "JA4": "Hiroshima",
+        "JA5": "Matsuyama", "JA6": "Fukuoka", "JA7": "Sendai", "JA8": "Sapporo",
+        "JA9": "Kanazawa", "JA0": "Niigata"}),
+    "KL": ("US", {"KL7": "Anchorage"}),
+    "PY": ("BR", {"PY1": "Rio de Janeiro", "PY2": "São Paulo", "PY3": "Porto Alegre",
+        "PY4": "Belo Horizonte", "PY5": "Curitiba", "PY6": "Salvador", "PY7": "Recife",
+        "PY8": "Belém", "PY9": "Cuiabá"}),
+    "SM": ("SE", {"SM0": "Stockholm", "SM1": "Visby", "SM2": "Luleå", "SM3": "Sundsvall",
+        "SM4": "Örebro", "SM5": "Uppsala", "SM6": "Göteborg", "SM7": "Malmö"}),
+    "UA": ("RU", {"UA1": "Saint Petersburg", "UA3": "Moscow", "UA4": "Kazan",
+        "UA6": "Rostov-na-Donu"}),
+    "UA9": ("RU", {"UA9A": "Chelyabinsk", "UA9C": "Yekaterinburg", "UA9M": "Omsk",
+        "UA0": "Krasnoyarsk", "UA0C": "Khabarovsk", "UA0F": "Yuzhno-Sakhalinsk",
+        "UA0I": "Magadan", "UA0K": "Anadyr", "UA0L": "Vladivostok", "UA0Q": "Yakutsk",
+        "UA0S": "Irkutsk", "UA0Z": "Petropavlovsk-Kamchatsky"}),
+    "VK": ("AU", {"VK1": "Canberra", "VK2": "Sydney", "VK3": "Melbourne", "VK4": "Brisbane",
+        "VK5": "Adelaide", "VK6": "Perth", "VK7": "Hobart", "VK8": "Darwin"}),
+    "XE": ("MX", {"XE1": "Mexico City", "XE2": "Monterrey", "XE3": "Mérida"}),
+    "YB": ("ID", {"YB0": "Jakarta", "YB1": "Bandung", "YB2": "Semarang", "YB3": "Surabaya",
+        "YB4": "Palembang", "YB5": "Padang", "YB6": "Medan", "YB7": "Banjarmasin",
+        "YB8": "Makassar", "YB9": "Denpasar"}),
+    "ZL": ("NZ", {"ZL1": "Auckland", "ZL2": "Wellington", "ZL3": "Christchurch",
+        "ZL4": "Dunedin"}),
+    "ZS": ("ZA", {"ZS1": "Cape Town", "ZS2": "Port Elizabeth", "ZS3": "Kimberley",
+        "ZS4": "Bloemfontein", "ZS5": "Durban", "ZS6": "Johannesburg"}),
+}
 
 # The English names hams type, for places the data set names otherwise or too long for the
 # 18 characters of the city field. Every other name is the data set's, without accents.
@@ -494,7 +477,7 @@ def place(places, country, name, what):
 
 def wanted_places():
     return {spec for spec in ENTITY_CITIES.values() if spec} | {
-        (country, name) for _, _, country, name in CALL_AREAS}
+        (country, name) for country, areas in CALL_AREAS.values() for name in areas.values()}
 
 
 def entity_records(entities, places):
@@ -518,11 +501,13 @@ def entity_records(entities, places):
 
 def call_area_records(entities, places):
     records = []
-    for call, entity, country, name in CALL_AREAS:
+    for entity, (country, areas) in CALL_AREAS.items():
         if entity not in entities:
-            fail(f"call area {call}: no entity {entity}")
-        city, (lat, lon_east) = place(places, country, name, call)
-        records.append((call, city_name(city), "", entities[entity][1], lat, -lon_east + 0.0))
+            fail(f"call areas of {entity}: no such entity")
+        for call, name in areas.items():
+            city, (lat, lon_east) = place(places, country, name, call)
+            records.append((call, city_name(city), "", entities[entity][1], lat,
+                            -lon_east + 0.0))
     return records
 
 

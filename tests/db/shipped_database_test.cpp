@@ -88,6 +88,7 @@ const Search kSearches[] = {
     {3, "germany", "DL", "Germany"},
     {3, "Kiribati", "T30", "Kiribati W."},
     {3, "Papua New", "P2", "Papua New G."},
+    {3, "Gambia", "C5", "Gambia"},
 };
 
 class ShippedSearch : public ShippedDatabase, public ::testing::WithParamInterface<Search> {};
