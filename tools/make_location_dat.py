@@ -273,7 +273,11 @@ ENTITY_CITIES = {
 
 # Call areas of the countries that span more than about 1,500 km, where one point for the
 # whole country misleads: by the primary prefix of their entity, the ISO country code of
-# the places data set and each area's prefix with its representative city. Countries whose calls carry no area (India, Argentina by
+# the places data set and each area's prefix with its representative city. Russia's digit
+# is its federal district (1 North-West, 3 Central, 4 Volga, 6 South, 7 North Caucasus,
+# 8 Urals, 9 Siberia: the entity record UA9, 0 Far East); the regions whose calls carry
+# the 0 with the region's letter after it also get their own (UA0A Krasnoyarsk, UA0Z
+# Kamchatka), as they stretch from Siberia to the Bering Strait. Countries whose calls carry no area (India, Argentina by
 # the digit) have none.
 CALL_AREAS = {
     "BY": ("CN", {"BY1": "Beijing", "BY2": "Shenyang", "BY3": "Tianjin", "BY4": "Shanghai",
@@ -292,11 +296,10 @@ CALL_AREAS = {
     "SM": ("SE", {"SM0": "Stockholm", "SM1": "Visby", "SM2": "Luleå", "SM3": "Sundsvall",
         "SM4": "Örebro", "SM5": "Uppsala", "SM6": "Göteborg", "SM7": "Malmö"}),
     "UA": ("RU", {"UA1": "Saint Petersburg", "UA3": "Moscow", "UA4": "Kazan",
-        "UA6": "Rostov-na-Donu"}),
-    "UA9": ("RU", {"UA9A": "Chelyabinsk", "UA9C": "Yekaterinburg", "UA9M": "Omsk",
-        "UA0": "Krasnoyarsk", "UA0C": "Khabarovsk", "UA0F": "Yuzhno-Sakhalinsk",
-        "UA0I": "Magadan", "UA0K": "Anadyr", "UA0L": "Vladivostok", "UA0Q": "Yakutsk",
-        "UA0S": "Irkutsk", "UA0Z": "Petropavlovsk-Kamchatsky"}),
+        "UA6": "Rostov-na-Donu", "UA7": "Makhachkala"}),
+    "UA9": ("RU", {"UA8": "Yekaterinburg", "UA0": "Vladivostok", "UA0A": "Krasnoyarsk",
+        "UA0C": "Khabarovsk", "UA0F": "Yuzhno-Sakhalinsk", "UA0I": "Magadan",
+        "UA0K": "Anadyr", "UA0Q": "Yakutsk", "UA0Z": "Petropavlovsk-Kamchatsky"}),
     "VK": ("AU", {"VK1": "Canberra", "VK2": "Sydney", "VK3": "Melbourne", "VK4": "Brisbane",
         "VK5": "Adelaide", "VK6": "Perth", "VK7": "Hobart", "VK8": "Darwin"}),
     "XE": ("MX", {"XE1": "Mexico City", "XE2": "Monterrey", "XE3": "Mérida"}),

@@ -57,7 +57,7 @@ const Search kSearches[] = {
     {1, "Sydney", "VK2", "Sydney"},
     {1, "Anchorage", "KL7", "Anchorage"},
     {1, "Moscow", "UA", "Moscow"},
-    {1, "Vladivostok", "UA0L", "Vladivostok"},
+    {1, "Vladivostok", "UA0", "Vladivostok"},
     {1, "Boston", "W1", "Boston"},
     {1, "Sao Paulo", "PY2", "Sao Paulo"},
     {1, "Buenos Aires", "LU", "Buenos Aires"},
