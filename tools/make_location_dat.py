@@ -277,8 +277,9 @@ ENTITY_CITIES = {
 # is its federal district (1 North-West, 3 Central, 4 Volga, 6 South, 7 North Caucasus,
 # 8 Urals, 9 Siberia: the entity record UA9, 0 Far East); the regions whose calls carry
 # the 0 with the region's letter after it also get their own (UA0A Krasnoyarsk, UA0Z
-# Kamchatka), as they stretch from Siberia to the Bering Strait. Countries whose calls carry no area (India, Argentina by
-# the digit) have none.
+# Kamchatka), as they stretch from Siberia to the Bering Strait. Countries whose prefixes
+# carry no area have none: India's digits are licence classes, Argentina's province is the
+# first letter of the suffix.
 CALL_AREAS = {
     "BY": ("CN", {"BY1": "Beijing", "BY2": "Shenyang", "BY3": "Tianjin", "BY4": "Shanghai",
         "BY5": "Hangzhou", "BY6": "Wuhan", "BY7": "Guangzhou", "BY8": "Chengdu",
@@ -417,7 +418,8 @@ def city_name(name):
     without its accents."""
     if name in CITY_NAMES:
         return CITY_NAMES[name]
-    decomposed = unicodedata.normalize("NFKD", name.replace("\u2018", "'").replace("\u2019", "'"))
+    quoted = name.replace("\u2018", "'").replace("\u2019", "'")
+    decomposed = unicodedata.normalize("NFKD", quoted)
     return "".join(c for c in decomposed if not unicodedata.combining(c))
 
 
@@ -444,7 +446,8 @@ def read_entities(path):
         elif len(name) > 12:
             fail(f"{path.name}: no short name for {name!r}")
         # cty.dat already has West positive
-        entities[prefix.upper()] = (name, country, degrees(lat, 90, name), degrees(lon, 180, name))
+        entities[prefix.upper()] = (name, country, degrees(lat, 90, name),
+                                    degrees(lon, 180, name))
     unused = sorted(set(COUNTRY_NAMES) - renamed)
     if unused:
         fail(f"country names for entities not in {path.name}: {unused}")
@@ -461,16 +464,19 @@ def read_places(path):
         parts = line.split("\t")
         if len(parts) != len(PLACE_COLUMNS):
             fail(f"{path.name}:{number}: expected {len(PLACE_COLUMNS)} columns")
-        place = dict(zip(PLACE_COLUMNS, parts))
-        point = (degrees(place["latitude"], 90, place["name"]),
-                 degrees(place["longitude"], 180, place["name"]))
-        places[(place["country"], place["name"])] = point
-        if place["feature"] == "PPLC":
-            places[(place["country"], CAPITAL)] = (place["name"], point)
+        row = dict(zip(PLACE_COLUMNS, parts))
+        key = (row["country"], row["name"])
+        if key in places:
+            fail(f"{path.name}:{number}: a second {row['name']} in {row['country']}")
+        point = (degrees(row["latitude"], 90, row["name"]),
+                 degrees(row["longitude"], 180, row["name"]))
+        places[key] = point
+        if row["feature"] == "PPLC":
+            places[(row["country"], CAPITAL)] = (row["name"], point)
     return places
 
 
-def place(places, country, name, what):
+def find_place(places, country, name, what):
     """The name and point (latitude, longitude East positive) of a place of places.tsv."""
     found = places.get((country, name))
     if found is None:
@@ -496,7 +502,7 @@ def entity_records(entities, places):
             records.append((call, "", "", country, lat, lon))
             without_city.append(call)
             continue
-        city, (lat, lon_east) = place(places, *spec, call)
+        city, (lat, lon_east) = find_place(places, *spec, call)
         records.append((call, city_name(city), ENTITY_STATES.get(call, ""), country, lat,
                         -lon_east + 0.0))
     return records, without_city
@@ -508,7 +514,7 @@ def call_area_records(entities, places):
         if entity not in entities:
             fail(f"call areas of {entity}: no such entity")
         for call, name in areas.items():
-            city, (lat, lon_east) = place(places, country, name, call)
+            city, (lat, lon_east) = find_place(places, country, name, call)
             records.append((call, city_name(city), "", entities[entity][1], lat,
                             -lon_east + 0.0))
     return records
@@ -530,10 +536,10 @@ def read_cities(path):
 def district_records(cities):
     records = []
     for call, country, src_country, src_state, city, code in DISTRICTS:
-        place = cities.get((src_country, src_state, city))
-        if place is None:
+        found = cities.get((src_country, src_state, city))
+        if found is None:
             fail(f"{CITIES_TSV.name} has no {city}, {src_state}, {src_country} for {call}")
-        lat, lon_east = place
+        lat, lon_east = found
         records.append((call, city, code, country, lat, -lon_east + 0.0))
     return records
 
