@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "db/qthtext.h"
+#include "geo/coordinate_text.h"
+#include "geo/locator.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "ui/menu.h"
@@ -67,47 +68,6 @@ void store_input(std::array<char, N>& field) {
     const std::size_t n = std::min(std::strlen(input.data()), N - 1);
     std::memcpy(field.data(), input.data(), n);
     field[n] = '\0';
-}
-
-// The number a coordinate text starts with, read as the decimal number it shows: blanks,
-// a sign, digits with a decimal point, an exponent. Anything else ends it, so "nan", "inf"
-// or hex never count as numbers, and a text without a number gives 0.
-double leading_number(const char* text) {
-    const char* p = text;
-    const auto digit = [](const char* c) { return std::isdigit(static_cast<unsigned char>(*c)); };
-    while (std::isspace(static_cast<unsigned char>(*p))) {
-        ++p;
-    }
-    const char* start = p;
-    if (*p == '+' || *p == '-') {
-        ++p;
-    }
-    bool digits = false;
-    for (; digit(p); ++p) {
-        digits = true;
-    }
-    if (*p == '.') {
-        ++p;
-        for (; digit(p); ++p) {
-            digits = true;
-        }
-    }
-    if (!digits) {
-        return 0.0;
-    }
-    if (*p == 'e' || *p == 'E') {
-        const char* e = p + 1;
-        if (*e == '+' || *e == '-') {
-            ++e;
-        }
-        if (digit(e)) {
-            for (p = e; digit(p); ++p) {
-            }
-        }
-    }
-    std::array<char, kInputBytes> number{};
-    std::memcpy(number.data(), start, static_cast<std::size_t>(p - start));
-    return std::strtod(number.data(), nullptr);
 }
 
 enum class Verdict { accept, ask_again, reject };
@@ -250,8 +210,16 @@ char get_record() {
         }
         textcolor(kBlack);
 
+        std::optional<GridCentre> grid;
         const bool latitude = ask(kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "",
                                   RowClear::after_prompt, [&](std::size_t) {
+                                      // A locator, which a latitude never is, gives both.
+                                      grid = locator_centre(input.data());
+                                      if (grid) {
+                                          entry.latitude = grid->latitude;
+                                          entry.longitude = grid->longitude;
+                                          return Verdict::accept;
+                                      }
                                       // Stored at every attempt, accepted or not.
                                       entry.latitude = leading_number(input.data());
                                       return check_coordinate(entry.latitude, 90.0);
@@ -261,11 +229,19 @@ char get_record() {
         }
         textcolor(kBlack);
 
-        const bool longitude = ask(kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "",
-                                   RowClear::before_prompt, [&](std::size_t) {
-                                       entry.longitude = leading_number(input.data());
-                                       return check_coordinate(entry.longitude, 180.0);
-                                   });
+        bool longitude = true;
+        if (grid) {
+            show_grid_centre(
+                kPromptColumn + static_cast<int>(std::strlen(qthtext[kLatitudePrompt])),
+                kLatitudeRow, kPromptColumn, qthtext[kLongitudePrompt], grid->latitude,
+                grid->longitude);
+        } else {
+            longitude = ask(kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "",
+                            RowClear::before_prompt, [&](std::size_t) {
+                                entry.longitude = leading_number(input.data());
+                                return check_coordinate(entry.longitude, 180.0);
+                            });
+        }
 
         if (confirmation() == 'Y') {
             return longitude ? 'Y' : kCancelled;

@@ -7,12 +7,13 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
 
 #include "db/qthtext.h"
+#include "geo/coordinate_text.h"
+#include "geo/locator.h"
 #include "map/map_screen.h"
 #include "platform/console.h"
 #include "platform/file_handle.h"
@@ -85,13 +86,13 @@ void store(std::array<char, N>& field, const char* text, bool upper) {
 
 enum class Verdict { accepted, rejected, empty };
 
-// A number as atof reads it, within -limit to limit; 0 only when typed as "0" itself, so
-// that text without a number is not taken for the equator or Greenwich.
+// A number as the form reads it (decimal only), within -limit to limit; 0 only when typed as "0"
+// itself, so that text without a number is not taken for the equator or Greenwich.
 std::optional<double> coordinate(const char* text, double limit) {
     if (*text == '\0') {
         return std::nullopt;
     }
-    const double v = std::strtod(text, nullptr);
+    const double v = leading_number(text);
     if (!(v >= -limit && v <= limit)) {  // also rejects "nan"
         return std::nullopt;
     }
@@ -141,6 +142,12 @@ Verdict accept_state(const char* text) {
 
 // The record is packed, so its doubles are assigned, never bound to references.
 Verdict accept_latitude(const char* text) {
+    // A locator, which a latitude never is, gives both coordinates.
+    if (const auto grid = locator_centre(text)) {
+        qth.latitude = grid->latitude;
+        qth.longitude = grid->longitude;
+        return Verdict::accepted;
+    }
     const auto value = coordinate(text, 90);
     if (!value) {
         return Verdict::rejected;
@@ -210,8 +217,16 @@ class HomeForm {
             !ask(10, usa ? kStatePrompt : kProvincePrompt, kStateHint, "", accept_state)) {
             return false;
         }
-        return ask(11, kLatitudePrompt, kLatitudeHint, "", accept_latitude) &&
-               ask(12, kLongitudePrompt, kLongitudeHint, "", accept_longitude);
+        if (!ask(11, kLatitudePrompt, kLatitudeHint, "", accept_latitude)) {
+            return false;
+        }
+        // input still holds the accepted latitude text.
+        if (const auto grid = locator_centre(input.data())) {
+            show_grid_centre(kPromptColumn + length(qthtext[kLatitudePrompt]), 11, kPromptColumn,
+                             qthtext[kLongitudePrompt], grid->latitude, grid->longitude);
+            return true;
+        }
+        return ask(12, kLongitudePrompt, kLongitudeHint, "", accept_longitude);
     }
 
     // Asks one field until check accepts it; false when the user pressed Escape.

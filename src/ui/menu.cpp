@@ -1,5 +1,6 @@
 #include "ui/menu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
@@ -102,4 +103,34 @@ void getinput(std::int16_t x, std::int16_t y, std::int16_t i) {
             input[pos] = '\0';
         }
     }
+}
+
+namespace {
+
+// Degrees to four decimals (about 10 m) without trailing zeros, one decimal kept: "47.5",
+// "123.0", "47.7708".
+void write_degrees(double degrees) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%.4f", degrees);
+    char* end = text + std::strlen(text);
+    while (end[-1] == '0' && end[-2] != '.') {
+        *--end = '\0';
+    }
+    platform::cputs(text);
+}
+
+}  // namespace
+
+void show_grid_centre(int latitude_column, int latitude_row, int prompt_column,
+                      const char* longitude_prompt, double latitude, double longitude) {
+    platform::gotoxy(latitude_column, latitude_row);
+    platform::clreol();
+    platform::textcolor(6);
+    write_degrees(latitude);
+    platform::gotoxy(prompt_column, latitude_row + 1);
+    platform::clreol();
+    platform::textcolor(1);
+    platform::cputs(longitude_prompt);
+    platform::textcolor(6);
+    write_degrees(longitude);
 }

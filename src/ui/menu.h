@@ -46,3 +46,9 @@ void draw_legend(char separator);
 // Edits input in place at column x, row y of the active window; i is the write position.
 // Returns on Enter, or on ESC with 27 as the first character of input.
 void getinput(std::int16_t x, std::int16_t y, std::int16_t i);
+
+// After a Maidenhead locator typed in a latitude field: the centre's latitude in that field
+// and, on the row below, the longitude prompt at prompt_column with the longitude after it,
+// both values in the typed colour, as if typed there.
+void show_grid_centre(int latitude_column, int latitude_row, int prompt_column,
+                      const char* longitude_prompt, double latitude, double longitude);
