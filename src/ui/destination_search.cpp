@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "ui/checkqth.h"
+#include "ui/country_file.h"
 #include "ui/menu.h"
 #include "ui/state.h"
 
@@ -123,7 +124,11 @@ Outcome search(std::int16_t kind, char first) {
         return Outcome::menu;
     }
     convert_case(kind);
-    const std::int16_t found = first_match();
+    std::int16_t found = first_match();
+    if (found < 0 && kind == 0) {
+        // Where no record begins with a full callsign, the country file may name its entity.
+        found = country_file_record();
+    }
     if (found < 0) {
         show_failure();
         return Outcome::not_found;

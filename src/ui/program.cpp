@@ -4,6 +4,7 @@
 #include "map/map_screen.h"
 #include "platform/console.h"
 #include "ui/checkqth.h"
+#include "ui/country_file.h"
 #include "ui/destination_search.h"
 #include "ui/menu.h"
 #include "ui/state.h"
@@ -15,6 +16,8 @@ void run_program() {
     mk_window();
     checkqth(0);
     get_locations();
+    // Only its title status shows now; the callsign search reads it again when it changes.
+    look_for_country_file();
     for (;;) {
         if (destination_search() == 0) {
             startgrf();

@@ -1,0 +1,98 @@
+// The country file cty.dat as loggers read it (the format of the country-files project,
+// shipped by Debian's hamradio-files), and the entity a callsign counts for.
+//
+// Each entity is a header line of eight fields, each ended by ':' (name, CQ zone, ITU zone,
+// continent, latitude, longitude West positive, offset from GMT, primary prefix, a leading
+// '*' marking an entity of the WAE list only), then its alias prefixes separated by commas
+// or line ends and closed by ';'. An alias preceded by '=' is a whole callsign. After an
+// alias, (n) overrides the CQ zone, [n] the ITU zone, <lat/lon> the position, {aa} the
+// continent and ~n~ the offset from GMT.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+inline constexpr std::size_t kCtyNameBytes = 40;
+inline constexpr std::size_t kCtyPrimaryBytes = 12;
+inline constexpr std::size_t kCtyPrefixBytes = 32;
+
+struct CtyEntity {
+    std::array<char, kCtyNameBytes> name;
+    std::int16_t cq_zone;
+    std::int16_t itu_zone;
+    std::array<char, 3> continent;               // "EU", "NA", ...
+    double latitude;                             // degrees, North positive
+    double longitude;                            // degrees, West positive
+    double gmt_offset_h;                         // hours, as the file gives it (5.0 for New York)
+    std::array<char, kCtyPrimaryBytes> primary;  // as written, without the '*': "3D2/c"
+    bool wae_only;                               // '*': counts for the WAE list, not for DXCC
+};
+
+struct CtyPrefix {
+    std::array<char, kCtyPrefixBytes> text;  // upper case, overrides taken off
+    bool exact;                              // '=': this whole callsign only
+    std::int16_t entity;                     // index into CtyTable::entities
+    // Overrides of the entity's values for calls this entry decides; 0 or false for none.
+    std::int16_t cq_zone;
+    std::int16_t itu_zone;
+    std::array<char, 3> continent;
+    bool has_position;
+    double latitude;   // degrees, North positive
+    double longitude;  // degrees, West positive
+    bool has_gmt_offset;
+    double gmt_offset_h;
+};
+
+// The first entry of each text in file order: over every entity, and over DXCC entities
+// only (-1 where there is none). A text listed twice counts for the first entity.
+struct CtyFirst {
+    std::int32_t any;
+    std::int32_t dxcc;
+};
+
+struct CtyTable {
+    std::vector<CtyEntity> entities;
+    std::vector<CtyPrefix> prefixes;                    // in file order
+    std::unordered_map<std::string, CtyFirst> exact;    // whole callsigns
+    std::unordered_map<std::string, CtyFirst> aliases;  // prefixes
+};
+
+struct CtyError {
+    int line;  // 1-based line of the file where reading stopped
+    std::string what;
+};
+
+// Reads the text of a cty.dat; nothing when any part of it is not in the format, with the
+// line and the reason in error.
+std::optional<CtyTable> parse_cty(std::string_view text, CtyError& error);
+
+// Text with the shape of a complete callsign: a prefix of 1 to 3 letters and digits with a
+// letter in it, a digit and a suffix of 1 to 4 letters, at least 4 characters; or a form
+// with '/' of two or three parts, one of them such a callsign. Letters in either case.
+bool callsign_shaped(std::string_view text);
+
+// Where a callsign puts its station.
+struct CtyCall {
+    std::int16_t entity;   // the entity of the deciding entry, a WAE-only one included
+    std::int16_t dxcc;     // the DXCC entity: entity itself, or the one it lies in
+    std::int32_t entry;    // the exact call or prefix entry that decided, with its overrides
+    std::string location;  // upper case: the call, or the part of a portable form that
+                           // names where the station is ("KL7", "W4AW" for W1AW/4)
+    char area_digit;       // the call-area digit of location, '\0' when it has none
+};
+
+// The entity a typed callsign counts for: an exact call first, the whole text and then the
+// text without /P, /M or /QRP; otherwise the longest prefix of the call, or of the prefix
+// part of PREFIX/CALL or CALL/PREFIX, or of the call with its call area moved by CALL/n.
+// /MM and /AM stations are at sea or in the air and count for no entity. Case is ignored.
+// Nothing for text that is not callsign-shaped or that no entry fits.
+std::optional<CtyCall> cty_find_call(const CtyTable& table, std::string_view typed);
+
+// The entity the longest alias prefix of text names (exact calls not consulted), over
+// every entity or over DXCC entities only; -1 when none fits. text is upper case.
+std::int16_t cty_prefix_entity(const CtyTable& table, std::string_view text, bool dxcc_only);
