@@ -185,6 +185,43 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {"K2ABC", "Albany", "NY", "USA", 42.65, 73.75}}));
 
+// A Maidenhead locator in the latitude field gives the centre of its square for both
+// coordinates (reference values: Hamlib 4.5 rotctl, command l) and skips the longitude;
+// in the longitude field, or malformed, it is rejected like any text.
+const std::string kLocator = with_w1aw("CN87<ENTER>Y");
+const std::string kLocatorSix = with_w1aw("jo62QM<ENTER>Y");
+const std::string kLocatorCorners =
+    with_w1aw("RR99<ENTER>nW1AW<ENTER><ENTER><ENTER>CT<ENTER>AA00<ENTER>Y");
+const std::string kNotLocators = with_w1aw(
+    "SN87<ENTER>CN87yx<ENTER>CN8<ENTER>CN87t<ENTER>CN87ts5<ENTER>0x1A<ENTER>1<ENTER>2<ENTER>Y");
+const std::string kLocatorAsLongitude = with_w1aw("41.71<ENTER>CN87<ENTER>72.73<ENTER>Y");
+
+INSTANTIATE_TEST_SUITE_P(
+    Locators, GetRecord,
+    ::testing::Values(
+        FormCase{kLocator.c_str(), true, {"W1AW", "Newington", "CT", "USA", 47.5, 123.0}},
+        FormCase{kLocatorSix.c_str(),
+                 true,
+                 {"W1AW", "Newington", "CT", "USA", 52.520833333333336, -13.375}},
+        FormCase{kLocatorCorners.c_str(), true, {"W1AW", "", "CT", "USA", -89.5, 179.0}},
+        FormCase{kNotLocators.c_str(), true, {"W1AW", "Newington", "CT", "USA", 1, 2}},
+        FormCase{
+            kLocatorAsLongitude.c_str(), true, {"W1AW", "Newington", "CT", "USA", 41.71, 72.73}}));
+
+TEST(GetRecordScreen, ALocatorShowsBothValuesAndGoesStraightToTheQuestion) {
+    run_until_keys_run_out(with_w1aw("CN87<ENTER>"));
+    EXPECT_EQ(shown(18, 8, 16), "Latitude: 47.5  ");
+    EXPECT_EQ(shown(18, 9, 17), "Longitude: 123.0 ");
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(attr_at(28 + k, 8), 0x76);  // brown, as typed
+    }
+    EXPECT_EQ(attr_at(18, 9), 0x71);  // the prompt in blue
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(attr_at(29 + k, 9), 0x76);
+    }
+    EXPECT_EQ(shown(20, 11, 23), "Is this correct?  (Y,N)");
+}
+
 TEST(GetRecordScreen, PromptsInputsAndTheQuestionStandWhereUsersExpectThem) {
     run_until_keys_run_out("w1aw<ENTER>Newington<ENTER><ENTER>ct<ENTER>41.71<ENTER>72.73<ENTER>");
     const struct {

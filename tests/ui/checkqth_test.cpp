@@ -199,6 +199,31 @@ TEST_P(FormAccepts, StoresTheFieldsAndAsksForConfirmation) {
 INSTANTIATE_TEST_SUITE_P(Values, FormAccepts, ::testing::ValuesIn(kAccepted),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Hexadecimal is no number; a number with text after it is the number alone; a Maidenhead
+// locator in the latitude field gives the square's centre for both coordinates (reference
+// values: Hamlib 4.5 rotctl, command l) and the longitude question is skipped.
+const Accepted kCoordinateForms[] = {
+    {"hex_asked_again",
+     "dl1abc<ENTER>Munich<ENTER>Germany<ENTER>0x1A<ENTER>48.1<ENTER>11.58E<ENTER>",
+     record("DL1ABC", "Munich", "", "Germany", 48.1, 11.58), ""},
+    {"degrees_then_minutes_is_degrees",
+     "dl1abc<ENTER>Munich<ENTER>Germany<ENTER>47 36<ENTER>-11.58<ENTER>",
+     record("DL1ABC", "Munich", "", "Germany", 47, -11.58), ""},
+    {"locator_four", "ab1cd<ENTER>Seattle<ENTER><ENTER>wa<ENTER>CN87<ENTER>",
+     record("AB1CD", "Seattle", "WA", "USA", 47.5, 123.0), "State: "},
+    {"locator_six_any_case", "dl1abc<ENTER>Berlin<ENTER>Germany<ENTER>jo62QM<ENTER>",
+     record("DL1ABC", "Berlin", "", "Germany", 52.520833333333336, -13.375), ""},
+    {"locator_eight", "ab1cd<ENTER>Seattle<ENTER><ENTER>wa<ENTER>CN87ts52<ENTER>",
+     record("AB1CD", "Seattle", "WA", "USA", 47.760416666666664, 122.37083333333334), "State: "},
+    {"locator_first_square", "a1<ENTER>Pole<ENTER>Antarctica<ENTER>AA00<ENTER>",
+     record("A1", "Pole", "", "Antarctica", -89.5, 179.0), ""},
+    {"locator_last_square", "a1<ENTER>Pole<ENTER>Arctic<ENTER>rr99<ENTER>",
+     record("A1", "Pole", "", "Arctic", 89.5, -179.0), ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(CoordinateForms, FormAccepts, ::testing::ValuesIn(kCoordinateForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- values the form asks again for ----
 
 enum class Field { callsign, city, country, state, latitude, longitude };
@@ -318,6 +343,54 @@ INSTANTIATE_TEST_SUITE_P(Values, FormAsksAgain, ::testing::ValuesIn(kAsked), [](
     }
     return name + "_" + std::to_string(info.index);
 });
+
+const Asked kNotCoordinates[] = {
+    {"latitude_0x1A", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_0x5A", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_infinity", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_SN87", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_CN87yx", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_CN8", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_CN87t", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_CN87ts5", nullptr, Field::latitude, kBlinkingRedText},
+    {"latitude_CN87 ", nullptr, Field::latitude, kBlinkingRedText},
+    {"longitude_0x10", nullptr, Field::longitude, kBlinkingRedText},
+    {"longitude_CN87", nullptr, Field::longitude, kBlinkingRedText},
+};
+
+INSTANTIATE_TEST_SUITE_P(NotCoordinates, FormAsksAgain, ::testing::ValuesIn(kNotCoordinates),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+TEST_F(HomeStation, ALocatorShowsBothValuesAndGoesStraightToTheQuestion) {
+    EXPECT_FALSE(run("ab1cd<ENTER>Seattle<ENTER><ENTER>wa<ENTER>cn87<ENTER>"));
+    expect_text(18, 11, "Latitude: ", kBlueText);
+    expect_text(28, 11, "47.5", kBrownText);
+    EXPECT_EQ(window_text(1, 11), std::string(17, ' ') + "Latitude: 47.5");
+    expect_text(18, 12, "Longitude: ", kBlueText);
+    expect_text(29, 12, "123.0", kBrownText);
+    EXPECT_EQ(window_text(1, 12), std::string(17, ' ') + "Longitude: 123.0");
+    expect_text(20, kHintRow, "Is this correct?  (Y,N)", kBlackText);
+    expect_cursor(40, kHintRow);
+}
+
+TEST_F(HomeStation, ALocatorStoresTheSquaresCentreInTheFile) {
+    seed_worldmap();
+    EXPECT_TRUE(run("ab1cd<ENTER>Seattle<ENTER><ENTER>wa<ENTER>CN87<ENTER>Y"));
+    const std::string bytes = read_file("HOMEQTH.DAT");
+    ASSERT_EQ(bytes.size(), sizeof(locations));
+    locations stored{};
+    std::memcpy(&stored, bytes.data(), sizeof stored);
+    EXPECT_EQ(double{stored.latitude}, 47.5);
+    EXPECT_EQ(double{stored.longitude}, 123.0);
+}
 
 // ---- the form's screen ----
 
