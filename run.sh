@@ -15,5 +15,9 @@ for f in location.dat worldmap.dat; do
     cp "data/$f" "run/$f"
   fi
 done
+# The country file behind full-callsign searches; a newer one put in run/ is kept.
+if [ ! -f run/cty.dat ]; then
+  cp data/sources/cty.dat run/cty.dat
+fi
 cd run
 exec ../build/release/src/talvoren

@@ -8,7 +8,7 @@ home_dir="${HOME:?HOME is not set}/TALVOREN"
 if [ ! -d "$home_dir" ]; then
   mkdir -p "$home_dir"
 fi
-for f in location.dat worldmap.dat; do
+for f in location.dat worldmap.dat cty.dat; do
   if [ ! -e "$home_dir/$f" ]; then
     cp "$dist/$f" "$home_dir/$f"
   fi

@@ -47,5 +47,6 @@ installed_line=$(grep -nF "Talvoren Program is installed." <<<"$out" | cut -d: -
 for f in talvoren location.dat worldmap.dat README; do
   [ -f "$work/home/TALVOREN/$f" ] || { echo "not installed: $f"; ls "$work/home/TALVOREN"; exit 1; }
 done
+cmp "$work/home/TALVOREN/cty.dat" "$dist/cty.dat" || { echo "cty.dat not installed"; exit 1; }
 [ ! -e "$work/home/TALVOREN/install" ] || { echo "the installer's copy was left behind"; exit 1; }
 echo "installed and started from the distribution"

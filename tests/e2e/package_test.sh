@@ -31,4 +31,10 @@ cmp "$work/home/TALVOREN/worldmap.dat" "$work/root/opt/talvoren/worldmap.dat"
 echo "mine" > "$work/home/TALVOREN/location.dat"
 HOME="$work/home" "$work/cmd" </dev/null >/dev/null 2>&1 || true
 [ "$(cat "$work/home/TALVOREN/location.dat")" = mine ] || { echo "the user's database was overwritten"; exit 1; }
+# The country file comes along, and a newer one the user puts there is kept.
+[ -f "$work/root/opt/talvoren/cty.dat" ] || { echo "missing in the package: /opt/talvoren/cty.dat"; exit 1; }
+cmp "$work/home/TALVOREN/cty.dat" "$work/root/opt/talvoren/cty.dat"
+echo "newer" > "$work/home/TALVOREN/cty.dat"
+HOME="$work/home" "$work/cmd" </dev/null >/dev/null 2>&1 || true
+[ "$(cat "$work/home/TALVOREN/cty.dat")" = newer ] || { echo "the user's cty.dat was overwritten"; exit 1; }
 echo "package holds the distribution and its command"

@@ -1,0 +1,79 @@
+// Full callsigns typed at the main menu with the shipped country file in the folder, run by
+// the replay tool: each shows the same map as a search for its entity's record, and without
+// the file each fails as a search for text no record begins with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/replay_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+class CallsignSessions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seed_worldmap();
+        // One record for each entity, so no search offers a next match.
+        write_file("location.dat", record("DL", "", "", "Germany", 51.0, -10.0) +
+                                       record("JA", "", "", "Japan", 36.4, -138.38) +
+                                       record("KL", "", "", "Alaska", 61.4, 148.87) +
+                                       record("VP2E", "", "", "Anguilla", 18.23, 63.0) +
+                                       record("W1", "Boston", "MA", "USA", 42.36, 71.06));
+        const Session setup = replay(std::string(kFirstStartForm) + "<ESC>", "setup");
+        ASSERT_EQ(setup.status, 0);
+        ASSERT_TRUE(fs::exists("map.grf"));
+    }
+
+    // The map frame of a callsign search, and the frame after it.
+    static std::string map_of(const std::string& typed, const std::string& folder) {
+        const Session s = replay(typed + "<ENTER> <ESC>", folder);
+        EXPECT_EQ(s.status, 0) << typed;
+        EXPECT_EQ(s.out, kFarewell) << typed;
+        const std::string k = kinds(s);
+        // The menu, one frame a typed character, the map, the menu again.
+        EXPECT_EQ(k, std::string(typed.size() + 1, 't') + "gt") << typed;
+        const std::size_t g = k.find('g');
+        return g == std::string::npos ? std::string() : frame(s.frames[g], folder);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CallsignSessions, AFullCallsignShowsTheMapOfItsEntitysRecord) {
+    fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "sources" / "cty.dat", "cty.dat");
+    const struct {
+        const char* typed;
+        const char* record;
+    } cases[] = {
+        {"JA1ABC", "JA"},
+        {"KL7/W1AW", "KL"},
+        {"VP2E/K1ABC", "VP2E"},
+        {"dl1abc/p", "DL"},
+    };
+    std::string previous;
+    for (const auto& c : cases) {
+        const std::string by_call = map_of(c.typed, std::string("call-") + c.record);
+        const std::string by_record = map_of(c.record, std::string("record-") + c.record);
+        ASSERT_FALSE(by_call.empty()) << c.typed;
+        EXPECT_EQ(by_call, by_record) << c.typed << " does not show the map of " << c.record;
+        EXPECT_NE(by_call, previous) << c.typed;
+        previous = by_call;
+    }
+}
+
+TEST_F(CallsignSessions, WithoutTheCountryFileAFullCallsignFailsAsBefore) {
+    const std::string typed = "JA1ABC";
+    const Session s = replay(typed + "<ENTER><ESC>");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, kFarewell);
+    ASSERT_EQ(kinds(s), std::string(typed.size() + 2, 't'));
+    const std::string failed = frame(s.frames.back());
+    EXPECT_EQ(frame_row(failed, 16).find("JA1ABC"), 35u);  // window column 28
+    EXPECT_EQ(frame_row(failed, 17).find("Sorry, Request Not In Data Base!"), 22u);
+}
+
+}  // namespace
