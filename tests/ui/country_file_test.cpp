@@ -18,6 +18,7 @@
 #include "platform/text_console.h"
 #include "support/records.h"
 #include "support/scripted_display.h"
+#include "support/search_table.h"
 #include "support/temp_dir.h"
 #include "ui/destination_search.h"
 #include "ui/menu.h"
@@ -51,27 +52,16 @@ std::string window_row(int row) {
 class CountryFile : public ::testing::Test {
   protected:
     testing_support::ScriptedDisplay& start(const char* keys) {
-        auto& display = testing_support::use_keys(keys);
-        platform::set_graphics_active(false);
-        mk_window();
-        destination.fill(locations{});
-        const locations table[] = {
-            record("DL", "", "", "Germany"),         // 0
-            record("JA", "", "", "Japan"),           // 1
-            record("JA1", "Tokyo", "", "Japan"),     // 2
-            record("JA1XYZ", "Chiba", "", "Japan"),  // 3: a station, after JA1
-            record("KL", "", "", "Alaska"),          // 4
-            record("VP2E", "", "", "Anguilla"),      // 5
-            record("W1", "Boston", "MA", "USA"),     // 6
-        };
-        records = 0;
-        for (const locations& r : table) {
-            destination[static_cast<std::size_t>(records++)] = r;
-        }
-        selected = 0;
-        fkey = 0;
-        input.fill('\0');
-        return display;
+        return testing_support::start_at_menu(
+            keys, {
+                      record("DL", "", "", "Germany"),         // 0
+                      record("JA", "", "", "Japan"),           // 1
+                      record("JA1", "Tokyo", "", "Japan"),     // 2
+                      record("JA1XYZ", "Chiba", "", "Japan"),  // 3: a station, after JA1
+                      record("KL", "", "", "Alaska"),          // 4
+                      record("VP2E", "", "", "Anguilla"),      // 5
+                      record("W1", "Boston", "MA", "USA"),     // 6
+                  });
     }
 
     // The screen a search leaves when the keys run out.

@@ -16,6 +16,7 @@
 #include "platform/text_console.h"
 #include "support/records.h"
 #include "support/scripted_display.h"
+#include "support/search_table.h"
 #include "ui/destination_search.h"
 #include "ui/menu.h"
 #include "ui/state.h"
@@ -74,27 +75,16 @@ class Search : public ::testing::Test {
   protected:
     // The menu on the screen and in slot 1, text mode, and the keys to hand out.
     testing_support::ScriptedDisplay& start(const char* keys) {
-        auto& display = testing_support::use_keys(keys);
-        platform::set_graphics_active(false);
-        mk_window();
-        destination.fill(locations{});
-        const locations table[] = {
-            record("G4ABC", "London", "", "England"),    // 0
-            record("K1ABC", "Boston", "MA", "USA"),      // 1
-            record("K2DEF", "Albany", "NY", "USA"),      // 2
-            record("ve3xx", "Toronto", "ON", "Canada"),  // 3
-            record("W1AW", "Paris", "TX", "USA"),        // 4
-            record("F5XYZ", "Parisot", "", "France"),    // 5
-            record("JA1XX", "Bosco", "", "Japan"),       // 6
-        };
-        records = 0;
-        for (const locations& r : table) {
-            destination[static_cast<std::size_t>(records++)] = r;
-        }
-        selected = 0;
-        fkey = 0;
-        input.fill('\0');
-        return display;
+        return testing_support::start_at_menu(keys,
+                                              {
+                                                  record("G4ABC", "London", "", "England"),    // 0
+                                                  record("K1ABC", "Boston", "MA", "USA"),      // 1
+                                                  record("K2DEF", "Albany", "NY", "USA"),      // 2
+                                                  record("ve3xx", "Toronto", "ON", "Canada"),  // 3
+                                                  record("W1AW", "Paris", "TX", "USA"),        // 4
+                                                  record("F5XYZ", "Parisot", "", "France"),    // 5
+                                                  record("JA1XX", "Bosco", "", "Japan"),       // 6
+                                              });
     }
     // Runs the search until the keys run out; the screen then shows where it waited.
     void run_until_keys_run_out() { EXPECT_THROW(destination_search(), std::runtime_error); }
