@@ -172,6 +172,14 @@ TEST_F(CountryFile, AMissingFileIsSilentEvenAfterADamagedOne) {
     fs::remove("cty.dat");
     look_for_country_file();
     EXPECT_EQ(platform::screen_title().find("cty"), std::string::npos);
+    // Something by that name that cannot be read as a file.
+    fs::create_directory("cty.dat");
+    look_for_country_file();
+    EXPECT_NE(platform::screen_title().find("cty.dat unreadable, full callsigns off"),
+              std::string::npos);
+    fs::remove("cty.dat");
+    look_for_country_file();
+    EXPECT_EQ(platform::screen_title().find("cty"), std::string::npos);
 }
 
 }  // namespace
