@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "rotator/rotator.h"
 #include "ui/state.h"
 
 using namespace platform;
@@ -105,6 +106,7 @@ void results() {
     draw_panel();
     const bool more = next_match(selected) >= 0;
     draw_prompt(more);
+    rotator_point(bearing);
 
     const int key = getch();
     if (key == kKeyExtended) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -16,6 +17,8 @@ struct Screens {
     bool in_graphics = false;
     std::string screen_name;
     std::map<std::string, std::string> statuses;  // by source, so the order is fixed
+    std::mutex posted_mutex;
+    std::map<std::string, std::string> posted;  // statuses from other threads, not yet shown
 };
 
 Screens& screens() {
@@ -43,8 +46,24 @@ void use_display(std::unique_ptr<Display> display) {
     screens().released = false;
 }
 
+namespace {
+// What other threads posted, shown from this one.
+void show_posted_statuses() {
+    Screens& s = screens();
+    std::map<std::string, std::string> posted;
+    {
+        std::lock_guard lock(s.posted_mutex);
+        posted.swap(s.posted);
+    }
+    for (const auto& [source, status] : posted) {
+        set_title_status(source, status);
+    }
+}
+}  // namespace
+
 Key read_key() {
     Screens& s = screens();
+    show_posted_statuses();
     if (!s.display || s.released) {
         // A key asked for with nothing to show the screen on can never arrive.
         std::fputs("talvoren: no display to read keys from\n", stderr);
@@ -85,6 +104,12 @@ void set_screen_title(const std::string& screen) {
 void set_title_status(const std::string& source, const std::string& status) {
     screens().statuses[source] = status;
     show_title();
+}
+
+void post_title_status(const std::string& source, const std::string& status) {
+    Screens& s = screens();
+    std::lock_guard lock(s.posted_mutex);
+    s.posted[source] = status;
 }
 
 void release_display() {

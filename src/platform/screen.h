@@ -27,6 +27,9 @@ Key read_key();
 void set_screen_title(const std::string& screen);
 void set_title_status(const std::string& source, const std::string& status);
 std::string screen_title();
+// set_title_status from any thread (the rotator reports from its own): the status is shown
+// from the program's thread, at the latest before it next waits for a key.
+void post_title_status(const std::string& source, const std::string& status);
 
 // Hands the screen back to the caller; later output goes straight to standard output.
 void release_display();

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "rotator/rotator.h"
 #include "ui/state.h"
 
 void quit() {
@@ -12,5 +13,6 @@ void quit() {
     platform::gotoxy(curx, cury);
     exitmessage.back() = '\0';
     platform::puts(exitmessage.data());
+    if (const std::string rotator_note = rotator_stop(); !rotator_note.empty()) platform::puts(rotator_note.c_str());
     std::exit(0);
 }

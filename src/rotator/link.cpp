@@ -1,0 +1,269 @@
+#include "rotator/link.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "rotator/azimuth.h"
+#include "rotator/status.h"
+
+namespace rotator {
+
+// What the program's thread and the link's thread share. The link's thread holds it too, so
+// it outlives a Link whose thread was left behind.
+struct Link::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<double> target_deg;  // the newest bearing not yet commanded
+    bool stopping = false;
+    bool finished = false;
+    bool connected = false;
+    std::string failure;  // the last reason the rotator was not reachable
+    Report report;
+    std::string said;
+
+    // Under the lock; a retry that fails as the last one did says nothing new.
+    void say(const std::string& status) {
+        if (!stopping && status != said) {
+            said = status;
+            report(status);
+        }
+    }
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Shared = Link::Shared;
+
+// An azimuth read back this close to the commanded one counts as arrived.
+constexpr double kArrived_deg = 0.5;
+
+class Worker {
+  public:
+    Worker(std::shared_ptr<Shared> shared, DeviceSetting setting, Timing timing)
+        : shared_(std::move(shared)), setting_(std::move(setting)), timing_(timing) {}
+
+    void run(const Link::MakeDevice& make_device) {
+        std::string error;
+        device_ = make_device(&error);
+        if (device_ == nullptr) {
+            give_up(error);
+            return;
+        }
+        std::chrono::milliseconds pause = timing_.first_retry;
+        while (!stopping()) {
+            if (!open_) {
+                if (must_pause_) {
+                    if (wait(pause, false)) {
+                        break;
+                    }
+                    pause = std::min(pause * 2, timing_.last_retry);
+                    must_pause_ = false;
+                }
+                bool permanent = false;
+                const std::string why = device_->open(setting_, &permanent);
+                if (!why.empty()) {
+                    if (permanent) {
+                        give_up(why);
+                        return;
+                    }
+                    lost(why);
+                    continue;
+                }
+                open_ = true;
+                pause = timing_.first_retry;
+                connected();
+                continue;
+            }
+            if (const std::optional<double> target = take_target()) {
+                command(*target);
+                continue;
+            }
+            if (turning_) {
+                if (!wait(timing_.poll, true)) {
+                    follow();
+                }
+                continue;
+            }
+            wait(std::chrono::milliseconds::max(), true);
+        }
+        device_->close();
+        std::lock_guard lock(shared_->mutex);
+        shared_->finished = true;
+        shared_->changed.notify_all();
+    }
+
+  private:
+    bool stopping() {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->stopping;
+    }
+
+    // Waits for `span`, for a new target when `for_target`, or for the end; true at the end.
+    bool wait(std::chrono::milliseconds span, bool for_target) {
+        std::unique_lock lock(shared_->mutex);
+        const auto done = [&] { return shared_->stopping || (for_target && shared_->target_deg); };
+        if (span == std::chrono::milliseconds::max()) {
+            shared_->changed.wait(lock, done);
+        } else {
+            shared_->changed.wait_for(lock, span, done);
+        }
+        return shared_->stopping;
+    }
+
+    std::optional<double> take_target() {
+        std::lock_guard lock(shared_->mutex);
+        return std::exchange(shared_->target_deg, std::nullopt);
+    }
+
+    void say(const std::string& status) {
+        std::lock_guard lock(shared_->mutex);
+        shared_->say(status);
+    }
+
+    // Turns again to the bearing the connection was lost on, unless a newer one waits;
+    // with none, says where the rotator stands.
+    void connected() {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->connected = true;
+            if (!shared_->target_deg) {
+                shared_->target_deg = last_target_deg_;
+            }
+            if (shared_->target_deg) {
+                return;
+            }
+        }
+        Position at{};
+        if (const std::string why = device_->get_position(&at); !why.empty()) {
+            lost(why);
+            return;
+        }
+        say(at_text(at.azimuth));
+    }
+
+    void command(double bearing_deg) {
+        last_target_deg_ = bearing_deg;
+        Position at{};
+        const bool known = device_->get_position(&at).empty();
+        const Limits limits = device_->limits();
+        Position to{rotator_azimuth(bearing_deg, limits.min_az, limits.max_az,
+                                    known ? std::optional<double>(at.azimuth) : std::nullopt),
+                    0};
+        // A rotator with an elevation axis keeps its elevation.
+        if (limits.max_el > limits.min_el) {
+            to.elevation = std::clamp(known ? at.elevation : 0.0, limits.min_el, limits.max_el);
+        }
+        if (const std::string why = device_->set_position(to); !why.empty()) {
+            lost(why);
+            return;
+        }
+        say(turning_text(bearing_deg));
+        commanded_az_ = to.azimuth;
+        turning_ = true;
+        still_ = 0;
+        last_read_az_.reset();
+    }
+
+    // One position read while turning; says "at" once the rotator is there or has stopped.
+    void follow() {
+        Position at{};
+        if (const std::string why = device_->get_position(&at); !why.empty()) {
+            lost(why);
+            return;
+        }
+        still_ = last_read_az_ && std::fabs(*last_read_az_ - at.azimuth) < 0.05 ? still_ + 1 : 0;
+        last_read_az_ = at.azimuth;
+        if (std::fabs(at.azimuth - commanded_az_) <= kArrived_deg || still_ >= timing_.still_polls) {
+            turning_ = false;
+            say(at_text(at.azimuth));
+        }
+    }
+
+    void lost(const std::string& why) {
+        device_->close();
+        open_ = false;
+        turning_ = false;
+        must_pause_ = true;
+        std::lock_guard lock(shared_->mutex);
+        shared_->connected = false;
+        shared_->failure = why;
+        shared_->say(unreachable_text(why));
+    }
+
+    // A failure retrying cannot mend: said once, then the thread only waits for the end.
+    void give_up(const std::string& why) {
+        std::unique_lock lock(shared_->mutex);
+        shared_->failure = why;
+        shared_->say(unreachable_text(why));
+        shared_->changed.wait(lock, [&] { return shared_->stopping; });
+        if (device_) {
+            lock.unlock();
+            device_->close();
+            lock.lock();
+        }
+        shared_->finished = true;
+        shared_->changed.notify_all();
+    }
+
+    std::shared_ptr<Shared> shared_;
+    DeviceSetting setting_;
+    Timing timing_;
+    std::unique_ptr<Device> device_;
+    bool open_ = false;
+    bool must_pause_ = false;  // a failure came before the next attempt to open
+    bool turning_ = false;
+    double commanded_az_ = 0;
+    int still_ = 0;
+    std::optional<double> last_read_az_;
+    std::optional<double> last_target_deg_;
+};
+
+}  // namespace
+
+Link::Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->report = std::move(report);
+    thread_ = std::thread([shared = shared_, setting = std::move(setting),
+                           make_device = std::move(make_device), timing] {
+        Worker worker(shared, setting, timing);
+        worker.run(make_device);
+    });
+}
+
+Link::~Link() {
+    stop(std::chrono::milliseconds(0));
+}
+
+void Link::point(double bearing_deg) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->target_deg = bearing_deg;
+    if (shared_->connected) {
+        shared_->say(turning_text(bearing_deg));
+    }
+    shared_->changed.notify_all();
+}
+
+std::string Link::stop(std::chrono::milliseconds wait) {
+    std::unique_lock lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->changed.notify_all();
+    const bool finished =
+        shared_->changed.wait_for(lock, wait, [&] { return shared_->finished; });
+    lock.unlock();
+    if (thread_.joinable()) {
+        if (finished) {
+            thread_.join();
+        } else {
+            thread_.detach();
+        }
+    }
+    lock.lock();
+    return shared_->failure;
+}
+
+}  // namespace rotator

@@ -1,0 +1,51 @@
+// The rotator driven from a thread of its own, so that the key loop never waits on it: the
+// program hands over the newest bearing and goes on; the thread opens the device, commands
+// it, reads the position back, and retries a lost connection with growing pauses.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "rotator/device.h"
+
+namespace rotator {
+
+struct Timing {
+    std::chrono::milliseconds first_retry{1000};
+    std::chrono::milliseconds last_retry{30000};  // the pause between retries stops growing here
+    std::chrono::milliseconds poll{500};          // position reads while the rotator turns
+    int still_polls = 4;  // unchanged reads after which a turning rotator counts as stopped
+};
+
+class Link {
+  public:
+    // Gives the device, or nullptr with the reason in *error.
+    using MakeDevice = std::function<std::unique_ptr<Device>(std::string* error)>;
+    // Takes each new status text; called from the link's thread, and from point().
+    using Report = std::function<void(const std::string& status)>;
+
+    Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing = {});
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // Turns the rotator to bearing_deg (0 to 360) once the device is free; a bearing not yet
+    // commanded is replaced. Returns at once.
+    void point(double bearing_deg);
+
+    // Ends the thread. The device is closed when the thread finishes within `wait`; a thread
+    // held in a device that does not answer is left to end with the process. Nothing is
+    // reported afterwards. Returns the reason of the last failure in the run, if any.
+    std::string stop(std::chrono::milliseconds wait);
+
+    struct Shared;
+
+  private:
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace rotator

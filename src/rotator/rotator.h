@@ -1,0 +1,16 @@
+// The antenna rotator the user names in TALVOREN_ROTATOR, turned to every bearing the map
+// shows. Without the setting none of this does anything.
+#pragma once
+
+#include <string>
+
+// Reads the setting and, when it names a rotator, starts driving it; a bad setting leaves
+// the rotator off and is told in the farewell.
+void rotator_start();
+
+// Turns the rotator to bearing_deg; returns at once.
+void rotator_point(double bearing_deg);
+
+// Closes the rotator; the farewell's extra line when the setting was bad or the rotator
+// failed during the run, else an empty text.
+std::string rotator_stop();
