@@ -91,6 +91,12 @@ class Worker {
             }
             wait(std::chrono::milliseconds::max(), true);
         }
+        // A bearing shown just before leaving is still turned to.
+        if (open_) {
+            if (const std::optional<double> target = take_target()) {
+                command(*target);
+            }
+        }
         device_->close();
         std::lock_guard lock(shared_->mutex);
         shared_->finished = true;
@@ -162,7 +168,13 @@ class Worker {
             lost(why);
             return;
         }
-        say(turning_text(bearing_deg));
+        {
+            // A newer bearing, already said by point(), is commanded next.
+            std::lock_guard lock(shared_->mutex);
+            if (!shared_->target_deg) {
+                shared_->say(turning_text(bearing_deg));
+            }
+        }
         commanded_az_ = to.azimuth;
         turning_ = true;
         still_ = 0;

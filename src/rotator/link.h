@@ -36,7 +36,8 @@ class Link {
     // commanded is replaced. Returns at once.
     void point(double bearing_deg);
 
-    // Ends the thread. The device is closed when the thread finishes within `wait`; a thread
+    // Ends the thread, once an open device has been sent the bearing still waiting, if any.
+    // The device is closed when the thread finishes within `wait`; a thread
     // held in a device that does not answer is left to end with the process. Nothing is
     // reported afterwards. Returns the reason of the last failure in the run, if any.
     std::string stop(std::chrono::milliseconds wait);

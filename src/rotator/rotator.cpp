@@ -6,47 +6,12 @@
 #include <optional>
 #include <utility>
 
-#include "platform/module.h"
 #include "platform/screen.h"
 #include "rotator/link.h"
+#include "rotator/module_device.h"
 #include "rotator/setting.h"
 
 namespace {
-
-// A device from the rotator module, which stays loaded while the device lives.
-class ModuleDevice final : public rotator::Device {
-  public:
-    ModuleDevice(std::unique_ptr<platform::Module> module, std::unique_ptr<rotator::Device> device)
-        : module_(std::move(module)), device_(std::move(device)) {}
-
-    std::string open(const rotator::DeviceSetting& setting, bool* permanent) override {
-        return device_->open(setting, permanent);
-    }
-    rotator::Limits limits() const override { return device_->limits(); }
-    std::string get_position(rotator::Position* at) override { return device_->get_position(at); }
-    std::string set_position(rotator::Position to) override { return device_->set_position(to); }
-    void close() override { device_->close(); }
-
-  private:
-    std::unique_ptr<platform::Module> module_;  // declared first, so unloaded last
-    std::unique_ptr<rotator::Device> device_;
-};
-
-std::unique_ptr<rotator::Device> load_device(std::string* error) {
-    std::string why;
-    auto module = platform::Module::load(rotator::kModuleFile, &why);
-    if (module == nullptr) {
-        *error = "cannot load " + std::string(rotator::kModuleFile) + ": " + why;
-        return nullptr;
-    }
-    auto* factory = module->function<rotator::DeviceFactory>(rotator::kDeviceFactory);
-    if (factory == nullptr) {
-        *error = std::string(rotator::kModuleFile) + " has no " + rotator::kDeviceFactory;
-        return nullptr;
-    }
-    std::unique_ptr<rotator::Device> device(factory());
-    return std::make_unique<ModuleDevice>(std::move(module), std::move(device));
-}
 
 void show_status(const std::string& status) {
     platform::post_title_status("rotator", status);
@@ -82,7 +47,9 @@ void rotator_start() {
         return;
     }
     if (parsed.device) {
-        r.link.emplace(std::move(*parsed.device), load_device, show_status);
+        r.link.emplace(
+            std::move(*parsed.device),
+            [](std::string* error) { return rotator::load_module_device({}, error); }, show_status);
     }
 }
 

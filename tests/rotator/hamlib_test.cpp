@@ -1,0 +1,151 @@
+// The rotator thread with the real Hamlib module against real peers on 127.0.0.1: Hamlib's
+// rotctld with its dummy rotator, a refused port, a listener that never answers, and a
+// rotctld killed in the middle of a session.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rotator/link.h"
+#include "rotator/module_device.h"
+#include "rotator/setting.h"
+#include "support/rotator_peers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using namespace testing_support;
+
+// The statuses a link reports, in order.
+class Statuses {
+  public:
+    void add(const std::string& status) {
+        std::lock_guard lock(mutex_);
+        said_.push_back(status);
+        changed_.notify_all();
+    }
+    // Waits until `status` has been said; false after `span`.
+    bool wait_for(const std::string& status, std::chrono::milliseconds span) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, span, [&] {
+            for (const std::string& s : said_) {
+                if (s == status) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    std::string all() {
+        std::lock_guard lock(mutex_);
+        std::string text;
+        for (const std::string& s : said_) {
+            text += s + "\n";
+        }
+        return text;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> said_;
+};
+
+std::unique_ptr<rotator::Link> hamlib_link(const std::string& setting, Statuses* statuses,
+                                           rotator::Timing timing = {}) {
+    rotator::ParsedSetting parsed = rotator::parse_setting(setting);
+    EXPECT_TRUE(parsed.device) << parsed.error;
+    return std::make_unique<rotator::Link>(
+        *parsed.device,
+        [](std::string* error) {
+            return rotator::load_module_device(TALVOREN_ROTATOR_MODULE, error);
+        },
+        [statuses](const std::string& status) { statuses->add(status); }, timing);
+}
+
+// How long a call into the link took.
+template <class Call>
+std::chrono::milliseconds timed(Call call) {
+    const Clock::time_point start = Clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+TEST(HamlibRotator, TheDummyRotatorTurnsToTheBearingAndSaysSo) {
+    Rotctld rotctld(free_port());
+    Statuses statuses;
+    auto link = hamlib_link("-m 2 -r " + rotctld.address(), &statuses, {1000ms, 30000ms, 200ms, 4});
+    ASSERT_TRUE(statuses.wait_for("rotator: at 0\u00b0", 10s)) << statuses.all();
+    link->point(200);
+    link->point(79.2);
+    // The dummy turns 6 degrees a second: 13 s to 79 degrees.
+    ASSERT_TRUE(statuses.wait_for("rotator: at 79\u00b0", 60s)) << statuses.all();
+    EXPECT_NEAR(rotctld.azimuth(), 79.2, 0.5);
+    EXPECT_EQ(link->stop(2000ms), "");
+}
+
+TEST(HamlibRotator, ARefusedPortIsNotReachable) {
+    RefusedPort refused;
+    Statuses statuses;
+    auto link = hamlib_link("-m 2 -r " + refused.address(), &statuses);
+    EXPECT_LT(timed([&] { link->point(79); }), 50ms);
+    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (Connection refused)", 10s))
+        << statuses.all();
+    EXPECT_EQ(link->stop(2000ms), "Connection refused");
+}
+
+TEST(HamlibRotator, AListenerThatNeverAnswersHoldsUpNothing) {
+    SilentListener silent;
+    Statuses statuses;
+    auto link = hamlib_link("-m 2 -r " + silent.address(), &statuses);
+    // Hamlib waits 2 s for an answer, three times over; the caller does not.
+    for (const double bearing : {10.0, 20.0, 30.0}) {
+        EXPECT_LT(timed([&] { link->point(bearing); }), 50ms);
+    }
+    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (Communication timed out)", 30s))
+        << statuses.all();
+    link->point(40);
+    // Leaving while Hamlib waits on the silent peer again takes the time asked, not Hamlib's.
+    EXPECT_LT(timed([&] { link->stop(100ms); }), 1000ms);
+}
+
+TEST(HamlibRotator, ARotctldKilledInTheSessionIsNotReachableThenFoundAgain) {
+    const int port = free_port();
+    auto rotctld = std::make_unique<Rotctld>(port);
+    Statuses statuses;
+    auto link = hamlib_link("-m 2 -r 127.0.0.1:" + std::to_string(port), &statuses,
+                            {100ms, 400ms, 200ms, 4});
+    ASSERT_TRUE(statuses.wait_for("rotator: at 0\u00b0", 10s)) << statuses.all();
+    rotctld.reset();
+    link->point(12);
+    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (Connection refused)", 20s))
+        << statuses.all();
+    // Back on the same port: the link finds it on a retry and turns to the bearing.
+    rotctld = std::make_unique<Rotctld>(port);
+    ASSERT_TRUE(statuses.wait_for("rotator: at 12\u00b0", 30s)) << statuses.all();
+    EXPECT_NEAR(rotctld->azimuth(), 12, 0.5);
+    EXPECT_EQ(link->stop(2000ms), "Connection refused");
+}
+
+TEST(HamlibRotator, AnUnknownModelIsSaidAndNotRetried) {
+    Statuses statuses;
+    auto link = hamlib_link("-m 9999", &statuses);
+    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (no rotator model 9999)", 10s))
+        << statuses.all();
+    EXPECT_EQ(link->stop(2000ms), "no rotator model 9999");
+}
+
+TEST(HamlibRotator, AnUnknownParameterIsSaid) {
+    Statuses statuses;
+    auto link = hamlib_link("-m 1 -C no_such_thing=1", &statuses);
+    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (no parameter no_such_thing)", 10s))
+        << statuses.all();
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Network peers for rotator tests, all on 127.0.0.1 at ports picked at run time: Hamlib's
+// own rotctld with its dummy rotator, a listener that accepts and never answers, and a port
+// that refuses connections.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+// A TCP socket bound to a free port on 127.0.0.1; listening when `listen` is set.
+class LocalPort {
+  public:
+    explicit LocalPort(bool listen) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+            (listen && ::listen(fd_, 16) != 0)) {
+            throw std::runtime_error("no free port on 127.0.0.1");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~LocalPort() { ::close(fd_); }
+    LocalPort(const LocalPort&) = delete;
+    LocalPort& operator=(const LocalPort&) = delete;
+
+    int port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Connections complete (the kernel accepts them into the backlog) and nothing answers.
+struct SilentListener : LocalPort {
+    SilentListener() : LocalPort(true) {}
+};
+
+// Bound but not listening: every connection is refused.
+struct RefusedPort : LocalPort {
+    RefusedPort() : LocalPort(false) {}
+};
+
+inline int free_port() {
+    return RefusedPort().port();
+}
+
+// rotctld -m 1 (the dummy rotator) on 127.0.0.1:port, ready to take commands.
+class Rotctld {
+  public:
+    explicit Rotctld(int port) : port_(port) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const std::string port_text = std::to_string(port);
+            ::execlp("rotctld", "rotctld", "-m", "1", "-T", "127.0.0.1", "-t", port_text.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int tries = 0; tries < 250; ++tries) {
+            if (accepts()) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        stop();
+        throw std::runtime_error("rotctld did not start on port " + std::to_string(port));
+    }
+    ~Rotctld() { stop(); }
+    Rotctld(const Rotctld&) = delete;
+    Rotctld& operator=(const Rotctld&) = delete;
+
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // The azimuth `rotctl -m 2 -r ADDRESS p` reports, or a negative value below -1000 when it
+    // reports none.
+    double azimuth() const {
+        const std::string command = "rotctl -m 2 -r " + address() + " p 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        double az = -9999;
+        if (pipe != nullptr) {
+            if (std::fscanf(pipe, "%lf", &az) != 1) {
+                az = -9999;
+            }
+            ::pclose(pipe);
+        }
+        return az;
+    }
+
+  private:
+    bool accepts() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    int port_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace testing_support
