@@ -26,8 +26,7 @@ double rotator_azimuth(double bearing_deg, double min_az, double max_az,
     double best = 0;
     bool found = false;
     for (double az = bearing_deg + 360.0 * turns; az <= max_az + kSlack_deg; az += 360.0) {
-        if (!found ||
-            (current_az && std::fabs(az - *current_az) < std::fabs(best - *current_az))) {
+        if (!found || (current_az && std::fabs(az - *current_az) < std::fabs(best - *current_az))) {
             best = az;
             found = true;
         }

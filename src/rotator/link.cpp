@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "rotator/azimuth.h"
@@ -14,6 +15,8 @@ namespace rotator {
 
 // What the program's thread and the link's thread share. The link's thread holds it too, so
 // it outlives a Link whose thread was left behind.
+using Clock = std::chrono::steady_clock;
+
 struct Link::Shared {
     std::mutex mutex;
     std::condition_variable changed;
@@ -24,6 +27,7 @@ struct Link::Shared {
     std::string failure;  // the last reason the rotator was not reachable
     Report report;
     std::string said;
+    std::optional<Clock::time_point> call_since;  // when the device call under way began
 
     // Under the lock; a retry that fails as the last one did says nothing new.
     void say(const std::string& status) {
@@ -36,7 +40,6 @@ struct Link::Shared {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Shared = Link::Shared;
 
 // An azimuth read back this close to the commanded one counts as arrived.
@@ -65,7 +68,7 @@ class Worker {
                     must_pause_ = false;
                 }
                 bool permanent = false;
-                const std::string why = device_->open(setting_, &permanent);
+                const std::string why = call([&] { return device_->open(setting_, &permanent); });
                 if (!why.empty()) {
                     if (permanent) {
                         give_up(why);
@@ -97,13 +100,31 @@ class Worker {
                 command(*target);
             }
         }
-        device_->close();
+        call([&] { device_->close(); });
         std::lock_guard lock(shared_->mutex);
         shared_->finished = true;
         shared_->changed.notify_all();
     }
 
   private:
+    // A device call, marked so that leaving knows how long it has been under way.
+    template <class Call>
+    std::invoke_result_t<Call&> call(Call device_call) {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->call_since = Clock::now();
+        }
+        struct Done {
+            Shared& shared;
+            ~Done() {
+                std::lock_guard lock(shared.mutex);
+                shared.call_since.reset();
+                shared.changed.notify_all();
+            }
+        } done{*shared_};
+        return device_call();
+    }
+
     bool stopping() {
         std::lock_guard lock(shared_->mutex);
         return shared_->stopping;
@@ -145,7 +166,8 @@ class Worker {
             }
         }
         Position at{};
-        if (const std::string why = device_->get_position(&at); !why.empty()) {
+        if (const std::string why = call([&] { return device_->get_position(&at); });
+            !why.empty()) {
             lost(why);
             return;
         }
@@ -155,7 +177,7 @@ class Worker {
     void command(double bearing_deg) {
         last_target_deg_ = bearing_deg;
         Position at{};
-        const bool known = device_->get_position(&at).empty();
+        const bool known = call([&] { return device_->get_position(&at); }).empty();
         const Limits limits = device_->limits();
         Position to{rotator_azimuth(bearing_deg, limits.min_az, limits.max_az,
                                     known ? std::optional<double>(at.azimuth) : std::nullopt),
@@ -164,7 +186,7 @@ class Worker {
         if (limits.max_el > limits.min_el) {
             to.elevation = std::clamp(known ? at.elevation : 0.0, limits.min_el, limits.max_el);
         }
-        if (const std::string why = device_->set_position(to); !why.empty()) {
+        if (const std::string why = call([&] { return device_->set_position(to); }); !why.empty()) {
             lost(why);
             return;
         }
@@ -184,20 +206,22 @@ class Worker {
     // One position read while turning; says "at" once the rotator is there or has stopped.
     void follow() {
         Position at{};
-        if (const std::string why = device_->get_position(&at); !why.empty()) {
+        if (const std::string why = call([&] { return device_->get_position(&at); });
+            !why.empty()) {
             lost(why);
             return;
         }
         still_ = last_read_az_ && std::fabs(*last_read_az_ - at.azimuth) < 0.05 ? still_ + 1 : 0;
         last_read_az_ = at.azimuth;
-        if (std::fabs(at.azimuth - commanded_az_) <= kArrived_deg || still_ >= timing_.still_polls) {
+        if (std::fabs(at.azimuth - commanded_az_) <= kArrived_deg ||
+            still_ >= timing_.still_polls) {
             turning_ = false;
             say(at_text(at.azimuth));
         }
     }
 
     void lost(const std::string& why) {
-        device_->close();
+        call([&] { device_->close(); });
         open_ = false;
         turning_ = false;
         must_pause_ = true;
@@ -215,7 +239,7 @@ class Worker {
         shared_->changed.wait(lock, [&] { return shared_->stopping; });
         if (device_) {
             lock.unlock();
-            device_->close();
+            call([&] { device_->close(); });
             lock.lock();
         }
         shared_->finished = true;
@@ -238,7 +262,7 @@ class Worker {
 }  // namespace
 
 Link::Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing)
-    : shared_(std::make_shared<Shared>()) {
+    : shared_(std::make_shared<Shared>()), stuck_(timing.stuck) {
     shared_->report = std::move(report);
     thread_ = std::thread([shared = shared_, setting = std::move(setting),
                            make_device = std::move(make_device), timing] {
@@ -264,8 +288,18 @@ std::string Link::stop(std::chrono::milliseconds wait) {
     std::unique_lock lock(shared_->mutex);
     shared_->stopping = true;
     shared_->changed.notify_all();
-    const bool finished =
-        shared_->changed.wait_for(lock, wait, [&] { return shared_->finished; });
+    const Clock::time_point deadline = Clock::now() + wait;
+    for (;;) {
+        Clock::time_point until = deadline;
+        if (shared_->call_since) {
+            until = std::min(until, *shared_->call_since + stuck_);
+        }
+        if (shared_->finished || Clock::now() >= until) {
+            break;
+        }
+        shared_->changed.wait_until(lock, until);
+    }
+    const bool finished = shared_->finished;
     lock.unlock();
     if (thread_.joinable()) {
         if (finished) {

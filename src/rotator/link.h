@@ -18,6 +18,9 @@ struct Timing {
     std::chrono::milliseconds last_retry{30000};  // the pause between retries stops growing here
     std::chrono::milliseconds poll{500};          // position reads while the rotator turns
     int still_polls = 4;  // unchanged reads after which a turning rotator counts as stopped
+    // Leaving waits for a device call no longer than this since it began: a device that
+    // answers takes a few milliseconds, one that has not answered by then holds up nobody.
+    std::chrono::milliseconds stuck{150};
 };
 
 class Link {
@@ -37,7 +40,8 @@ class Link {
     void point(double bearing_deg);
 
     // Ends the thread, once an open device has been sent the bearing still waiting, if any.
-    // The device is closed when the thread finishes within `wait`; a thread
+    // The device is closed when the thread finishes within `wait` and no device call has
+    // been under way for longer than Timing::stuck; a thread
     // held in a device that does not answer is left to end with the process. Nothing is
     // reported afterwards. Returns the reason of the last failure in the run, if any.
     std::string stop(std::chrono::milliseconds wait);
@@ -46,6 +50,7 @@ class Link {
 
   private:
     std::shared_ptr<Shared> shared_;
+    std::chrono::milliseconds stuck_;
     std::thread thread_;
 };
 

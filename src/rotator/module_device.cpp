@@ -45,5 +45,4 @@ std::unique_ptr<Device> load_module_device(const std::string& path, std::string*
     return std::make_unique<ModuleDevice>(std::move(module), std::move(device));
 }
 
-
 }  // namespace rotator

@@ -19,7 +19,7 @@ void show_status(const std::string& status) {
 
 // How long leaving the program waits for a rotator busy with a device that is slow to
 // answer; past it the process ends without closing it.
-constexpr std::chrono::milliseconds kCloseWait{1000};
+constexpr std::chrono::milliseconds kCloseWait{500};
 
 struct Rotator {
     std::optional<rotator::Link> link;

@@ -13,6 +13,7 @@ void quit() {
     platform::gotoxy(curx, cury);
     exitmessage.back() = '\0';
     platform::puts(exitmessage.data());
-    if (const std::string rotator_note = rotator_stop(); !rotator_note.empty()) platform::puts(rotator_note.c_str());
+    if (const std::string rotator_note = rotator_stop(); !rotator_note.empty())
+        platform::puts(rotator_note.c_str());
     std::exit(0);
 }

@@ -12,7 +12,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
 deb=$(ls "$work"/out/talvoren_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 for f in opt/talvoren/talvoren opt/talvoren/install opt/talvoren/location.dat \
-         opt/talvoren/worldmap.dat opt/talvoren/README usr/bin/talvoren; do
+         opt/talvoren/worldmap.dat opt/talvoren/README opt/talvoren/libtalvoren-rotator.so \
+         usr/bin/talvoren; do
   [ -f "$work/root/$f" ] || { echo "missing in the package: /$f"; exit 1; }
 done
 for f in opt/talvoren/talvoren opt/talvoren/install usr/bin/talvoren; do

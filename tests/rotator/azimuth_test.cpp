@@ -65,8 +65,8 @@ TEST(RotatorAzimuth, TableOfRanges) {
         const double got =
             rotator::rotator_azimuth(c.bearing_deg, c.min_az, c.max_az, c.current_az);
         EXPECT_NEAR(got, c.expected_az, 1e-12)
-            << "bearing " << c.bearing_deg << " range " << c.min_az << ".." << c.max_az
-            << " at " << (c.current_az ? *c.current_az : -999);
+            << "bearing " << c.bearing_deg << " range " << c.min_az << ".." << c.max_az << " at "
+            << (c.current_az ? *c.current_az : -999);
         EXPECT_GE(got, c.min_az < c.max_az ? c.min_az : got);
         EXPECT_LE(got, c.min_az < c.max_az ? c.max_az : got);
     }

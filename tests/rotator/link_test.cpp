@@ -32,7 +32,7 @@ struct Script {
     bool hold_set = false;   // set_position waits until released
     Limits limits{0, 360, 0, 0};
     Position at{0, 0};
-    double step_deg = 1000;  // each position read moves this far towards the target
+    double step_deg = 1000;    // each position read moves this far towards the target
     double stuck_at_deg = -1;  // the rotator stops here on its way, when >= 0
     // What happened.
     std::vector<Clock::time_point> opens;
@@ -95,8 +95,8 @@ class ScriptedDevice final : public Device {
             double& az = script_->at.azimuth;
             az = az < target ? std::min(az + script_->step_deg, target)
                              : std::max(az - script_->step_deg, target);
-            if (script_->stuck_at_deg >= 0 && std::abs(az - script_->stuck_at_deg) <=
-                                                  script_->step_deg) {
+            if (script_->stuck_at_deg >= 0 &&
+                std::abs(az - script_->stuck_at_deg) <= script_->step_deg) {
                 az = script_->stuck_at_deg;
             }
         }
@@ -162,8 +162,8 @@ TEST(RotatorLink, StatusesFollowTheTurn) {
     ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 79\u00b0"); }));
     EXPECT_EQ(link->stop(1000ms), "");
     std::lock_guard lock(script->mutex);
-    const std::vector<std::string> expected = {"rotator: at 0\u00b0", "rotator: turning to 79\u00b0",
-                                               "rotator: at 79\u00b0"};
+    const std::vector<std::string> expected = {
+        "rotator: at 0\u00b0", "rotator: turning to 79\u00b0", "rotator: at 79\u00b0"};
     EXPECT_EQ(script->statuses, expected);
     EXPECT_TRUE(script->closed);
 }
@@ -185,7 +185,7 @@ TEST(RotatorLink, TheRangeAndTheElevationComeFromTheRotator) {
     link->point(30);
     ASSERT_TRUE(script->wait([&] { return !script->commands.empty(); }));
     std::lock_guard lock(script->mutex);
-    EXPECT_EQ(script->commands[0].azimuth, 390);  // on past 360, the shorter way
+    EXPECT_EQ(script->commands[0].azimuth, 390);   // on past 360, the shorter way
     EXPECT_EQ(script->commands[0].elevation, 30);  // the elevation it has
 }
 
