@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "words.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -90,21 +92,6 @@ std::optional<std::string> find_entry(const fs::path& directory, std::string_vie
 bool inside(const fs::path& root, const fs::path& path) {
     const auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
     return r == root.end();
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> result;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t", at);
-        if (start == std::string_view::npos) {
-            break;
-        }
-        const std::size_t stop = std::min(line.find_first_of(" \t", start), line.size());
-        result.push_back(line.substr(start, stop - start));
-        at = stop;
-    }
-    return result;
 }
 
 class Descriptor {
@@ -345,7 +332,7 @@ int DosDrives::mkdir(std::string_view path) {
 }
 
 int DosDrives::system(std::string_view command) {
-    const std::vector<std::string_view> parts = words(command);
+    const std::vector<std::string_view> parts = split_words(command);
     if (parts.empty()) {
         return 1;
     }

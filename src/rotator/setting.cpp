@@ -1,5 +1,7 @@
 #include "rotator/setting.h"
 
+#include "platform/words.h"
+
 #include <array>
 #include <charconv>
 #include <vector>
@@ -19,21 +21,6 @@ constexpr std::array<Option, 4> kOptions{{
 }};
 
 constexpr std::string_view kUsage = " (use -m MODEL, -r DEVICE, -s SPEED, -C PARM=VAL)";
-
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = text.find_first_not_of(" \t\r\n", at);
-        if (start == std::string_view::npos) {
-            break;
-        }
-        const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
-        out.push_back(text.substr(start, end - start));
-        at = end;
-    }
-    return out;
-}
 
 bool positive_number(std::string_view text, int* value) {
     int parsed = 0;
@@ -70,7 +57,7 @@ std::string quoted(std::string_view text) {
 }  // namespace
 
 ParsedSetting parse_setting(std::string_view text) {
-    const std::vector<std::string_view> args = words(text);
+    const std::vector<std::string_view> args = platform::split_words(text, " \t\r\n");
     if (args.empty()) {
         return {};
     }

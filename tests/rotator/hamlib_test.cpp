@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "rotator/link.h"
@@ -133,19 +134,18 @@ TEST(HamlibRotator, ARotctldKilledInTheSessionIsNotReachableThenFoundAgain) {
     EXPECT_EQ(link->stop(2000ms), "Connection refused");
 }
 
-TEST(HamlibRotator, AnUnknownModelIsSaidAndNotRetried) {
-    Statuses statuses;
-    auto link = hamlib_link("-m 9999", &statuses);
-    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (no rotator model 9999)", 10s))
-        << statuses.all();
-    EXPECT_EQ(link->stop(2000ms), "no rotator model 9999");
-}
-
-TEST(HamlibRotator, AnUnknownParameterIsSaid) {
-    Statuses statuses;
-    auto link = hamlib_link("-m 1 -C no_such_thing=1", &statuses);
-    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (no parameter no_such_thing)", 10s))
-        << statuses.all();
+TEST(HamlibRotator, ASettingHamlibCannotTakeIsSaid) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-m 9999", "no rotator model 9999"},
+        {"-m 1 -C no_such_thing=1", "no parameter no_such_thing"},
+    };
+    for (const auto& [setting, reason] : cases) {
+        Statuses statuses;
+        auto link = hamlib_link(setting, &statuses);
+        ASSERT_TRUE(statuses.wait_for(std::string("rotator: not reachable (") + reason + ")", 10s))
+            << setting << ": " << statuses.all();
+        EXPECT_EQ(link->stop(2000ms), reason) << setting;
+    }
 }
 
 }  // namespace
