@@ -86,6 +86,7 @@ def key_to_frame_ms(frames):
 
 def report(label, frames, seconds):
     gaps = key_to_frame_ms(frames)
+    print(f"{label}: key to frame " + " ".join(f"{g:.1f}" for g in gaps) + " ms")
     print(f"{label}: key to frame max {max(gaps):.1f} ms, median {statistics.median(gaps):.1f} ms"
           f" over {len(gaps)} keys; whole session {seconds * 1000:.0f} ms")
     return gaps
