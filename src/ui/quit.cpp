@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -13,7 +14,8 @@ void quit() {
     platform::gotoxy(curx, cury);
     exitmessage.back() = '\0';
     platform::puts(exitmessage.data());
-    if (const std::string rotator_note = rotator_stop(); !rotator_note.empty())
-        platform::puts(rotator_note.c_str());
+    if (const std::string rotator_note = rotator_stop(); !rotator_note.empty()) {
+        platform::puts(rotator_note.c_str());  // the rotator failed, or its setting was bad
+    }
     std::exit(0);
 }
