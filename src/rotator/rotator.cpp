@@ -22,6 +22,13 @@ void show_status(const std::string& status) {
 constexpr std::chrono::milliseconds kCloseWait{500};
 
 struct Rotator {
+    // The ways out that pass by quit (the terminal gone, the replay out of keys) close it too.
+    ~Rotator() {
+        if (link) {
+            link->stop(kCloseWait);
+        }
+    }
+
     std::optional<rotator::Link> link;
     std::string farewell;
 };
