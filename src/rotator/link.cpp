@@ -13,10 +13,10 @@
 
 namespace rotator {
 
-// What the program's thread and the link's thread share. The link's thread holds it too, so
-// it outlives a Link whose thread was left behind.
 using Clock = std::chrono::steady_clock;
 
+// What the program's thread and the link's thread share. The link's thread holds it too, so
+// it outlives a Link whose thread was left behind.
 struct Link::Shared {
     std::mutex mutex;
     std::condition_variable changed;
