@@ -18,4 +18,10 @@ void get_locations() {
            std::fread(&destination[records], sizeof(locations), 1, file.get()) == 1) {
         ++records;
     }
+    // A table cut short by a failing disk must not be written back over the whole file.
+    if (std::ferror(file.get())) {
+        std::snprintf(exitmessage.data(), exitmessage.size(),
+                      "\"Get_Locations\" Error while reading location.dat.");
+        quit();
+    }
 }

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <utility>
 
-#include "platform/file_handle.h"
+#include "platform/file_rewrite.h"
 #include "ui/state.h"
 
 namespace {
 
 constexpr const char* kDataFile = "location.dat";
-// Beside the database, so the final rename stays on the same file system.
-constexpr const char* kNewFile = "location.dat.tmp";
 
 [[noreturn]] void fail(const char* message) {
     std::snprintf(exitmessage.data(), exitmessage.size(), "%s", message);
@@ -22,14 +19,16 @@ constexpr const char* kNewFile = "location.dat.tmp";
 }  // namespace
 
 void write_locations(const char* open_failure_message) {
-    FileHandle file = open_file(kNewFile, "wb");
-    if (!file) {
+    platform::FileRewrite file(kDataFile);
+    if (!file.ready()) {
         fail(open_failure_message);
     }
     const auto count = static_cast<std::size_t>(std::clamp<int>(records, 0, kMaxRecords));
     const bool written =
-        std::fwrite(destination.data(), sizeof(locations), count, file.get()) == count;
-    if (!replace_file(std::move(file), written, kNewFile, kDataFile)) {
-        fail("Error while writing location.dat; the previous file is kept.");
+        std::fwrite(destination.data(), sizeof(locations), count, file.stream()) == count;
+    const bool in_place = file.in_place();
+    if (!file.commit(written)) {
+        fail(in_place ? "Error while writing location.dat."
+                      : "Error while writing location.dat; the previous file is kept.");
     }
 }

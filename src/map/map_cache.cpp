@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "map/map_screen.h"
 #include "platform/file_handle.h"
+#include "platform/file_rewrite.h"
 #include "platform/graphics.h"
 #include "ui/state.h"
 
@@ -16,9 +16,6 @@ namespace {
 
 constexpr std::int16_t kStrips = 8;
 constexpr const char* kMapFile = "map.grf";
-// A new picture is written beside the old one and takes its name only when it is complete,
-// so a save that fails or is cut off never leaves a damaged map.grf behind.
-constexpr const char* kNewMapFile = "map.grf.tmp";
 // The leading bytes of a capture give the size of its rectangle. A block whose leading bytes
 // differ from a capture of a strip is damaged, and pasting it could read past the buffer.
 constexpr std::size_t kCaptureHeader = 4;
@@ -54,17 +51,30 @@ void save_map() {
     if (map.empty()) {
         fail("\"Save_map\" MALLOC error");
     }
-    FileHandle mapfile = open_file(kNewMapFile, "wb");
-    if (!mapfile) {
+    // The new picture is written beside the old one and takes its name when complete.
+    platform::FileRewrite mapfile(kMapFile);
+    if (!mapfile.ready()) {
         fail("\"Save_map\" Can't open map.grf file");
     }
     const int h = strip_height();
-    bool saved = true;
-    for (std::int16_t i = 0; i < kStrips && saved; ++i) {
-        platform::getimage(0, h * i, platform::getmaxx(), h * (i + 1), map.data());
-        saved = std::fwrite(map.data(), map.size(), 1, mapfile.get()) == 1;
+    std::int16_t saved = 0;
+    for (; saved < kStrips; ++saved) {
+        platform::getimage(0, h * saved, platform::getmaxx(), h * (saved + 1), map.data());
+        if (std::fwrite(map.data(), map.size(), 1, mapfile.stream()) != 1) {
+            break;
+        }
     }
-    if (!replace_file(std::move(mapfile), saved, kNewMapFile, kMapFile)) {
+    // The home station is already stored, so a map of the previous centre must not remain.
+    // Cut short, the whole blocks saved so far take its place, as they would in a plain
+    // rewrite; if even that fails, it is removed.
+    if (saved < kStrips) {
+        mapfile.truncate(static_cast<off_t>(saved) * static_cast<off_t>(map.size()));
+    }
+    const bool replaced = mapfile.commit(true);
+    if (!replaced) {
+        mapfile.remove_target();
+    }
+    if (!replaced || saved < kStrips) {
         fail("\"Save_map\" Error saving map graphics.");
     }
 }

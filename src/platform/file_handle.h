@@ -1,9 +1,9 @@
-// A C stream that is closed when it goes out of scope, and the last step of every rewrite
-// of a user's file.
+// A C stream that is closed when it goes out of scope.
 #pragma once
 
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -12,20 +12,13 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// A folder is never taken for a file: reading one would look like an empty file.
 inline FileHandle open_file(const char* path, const char* mode) {
-    return FileHandle(std::fopen(path, mode));
-}
-
-// Finishes a new file written beside the one it replaces: flushes it to the disk, closes it
-// (a close can report a delayed write error) and renames it over `path`. `written` says
-// whether the writes before succeeded. On any failure the new file is removed and the old
-// one stays as it was; the result tells which happened.
-inline bool replace_file(FileHandle file, bool written, const char* new_path, const char* path) {
-    bool ok = written && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-    ok = std::fclose(file.release()) == 0 && ok;
-    ok = ok && std::rename(new_path, path) == 0;
-    if (!ok) {
-        std::remove(new_path);
+    FileHandle file(std::fopen(path, mode));
+    struct stat info {};
+    if (file && ::fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return {};
     }
-    return ok;
+    return file;
 }

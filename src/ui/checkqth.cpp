@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <utility>
 
 #include "db/qthtext.h"
 #include "geo/coordinate_text.h"
@@ -17,6 +16,7 @@
 #include "map/map_screen.h"
 #include "platform/console.h"
 #include "platform/file_handle.h"
+#include "platform/file_rewrite.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
 #include "ui/menu.h"
@@ -27,8 +27,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* kHomeFile = "HOMEQTH.DAT";
-// Written first and renamed over kHomeFile when complete, so a failed write keeps the old one.
-constexpr const char* kHomeTemp = "HOMEQTH.DAT.tmp";
 
 constexpr int kBlack = 0;
 constexpr int kBlue = 1;
@@ -266,13 +264,15 @@ class HomeForm {
     int hint_colour_ = kRed;
 };
 
+// Replaced whole and on disk before the map is rebuilt, so a stop during the rebuild leaves
+// the new station stored and no part file behind.
 void write_homeqth() {
-    FileHandle file = open_file(kHomeTemp, "wb");
-    if (!file) {
+    platform::FileRewrite homeqth(kHomeFile);
+    if (!homeqth.ready()) {
         fail("Cannot create new file for QTH information.");
     }
-    const bool written = std::fwrite(&qth, sizeof qth, 1, file.get()) == 1;
-    if (!replace_file(std::move(file), written, kHomeTemp, kHomeFile)) {
+    const bool written = std::fwrite(&qth, sizeof qth, 1, homeqth.stream()) == 1;
+    if (!homeqth.commit(written)) {
         fail("Error while writing qth data.");
     }
 }

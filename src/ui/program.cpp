@@ -1,8 +1,13 @@
 #include "ui/program.h"
 
+#include <csignal>
+#include <cstdio>
+
 #include "db/get_locations.h"
 #include "map/map_screen.h"
 #include "platform/console.h"
+#include "platform/file_rewrite.h"
+#include "platform/folder_lock.h"
 #include "rotator/rotator.h"
 #include "ui/checkqth.h"
 #include "ui/country_file.h"
@@ -10,10 +15,35 @@
 #include "ui/menu.h"
 #include "ui/state.h"
 
+namespace {
+
+// One copy of the program per folder, so no two write its files at once. Only a copy that
+// holds the lock may clear what a rewrite cut off by a crash left behind.
+void claim_working_folder() {
+    switch (platform::lock_working_folder()) {
+        case platform::FolderLock::busy:
+            std::snprintf(exitmessage.data(), exitmessage.size(),
+                          "Talvoren is already running in this folder.");
+            quit();
+        case platform::FolderLock::held:
+            for (const char* name : {"location.dat", "HOMEQTH.DAT", "map.grf"}) {
+                platform::remove_stale_temporaries(name);
+            }
+            break;
+        case platform::FolderLock::unavailable:
+            break;
+    }
+}
+
+}  // namespace
+
 void run_program() {
+    // A write past a file-size limit then fails like any other, and the rewrite cleans up.
+    std::signal(SIGXFSZ, SIG_IGN);
     curx = static_cast<std::int16_t>(platform::wherex());
     cury = static_cast<std::int16_t>(platform::wherey());
     platform::gettext(1, 1, 80, 25, screensaver[0].data());
+    claim_working_folder();
     rotator_start();
     mk_window();
     checkqth(0);
