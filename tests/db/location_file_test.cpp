@@ -8,14 +8,17 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "db/location_file.h"
 #include "support/scripted_display.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "ui/state.h"
 
 namespace {
 
+using testing_support::folder_entries;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
@@ -54,7 +57,7 @@ TEST_F(LocationFile, WritesTheRecordsByteForByteAndReplacesTheOldFile) {
         records = static_cast<std::int16_t>(n);
         write_locations("unused");
         EXPECT_EQ(read_file("location.dat"), table_bytes(n)) << n << " records";
-        EXPECT_FALSE(std::filesystem::exists("location.dat.tmp")) << n;
+        EXPECT_EQ(folder_entries(), std::vector<std::string>{"location.dat"}) << n;
     }
 }
 
@@ -72,17 +75,23 @@ void send_stdout_to_stderr() {
 
 using LocationFileDeathTest = LocationFile;
 
-TEST_F(LocationFileDeathTest, ANewFileThatCannotBeOpenedGivesTheCallersMessage) {
+TEST_F(LocationFileDeathTest, AFileThatCannotBeOpenedForWritingGivesTheCallersMessage) {
+    // Read-only in a folder where anyone may make files: the file is not replaced anyway.
     write_file("location.dat", "old database");
-    std::filesystem::create_directory("location.dat.tmp");
+    std::filesystem::permissions("location.dat", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+    testing_support::open_folder_to_everyone();
     records = 3;
     EXPECT_EXIT(
         {
             send_stdout_to_stderr();
+            testing_support::drop_privileges();
             write_locations("Can't open LOCATION.DAT file.");
         },
         ::testing::ExitedWithCode(0), ::testing::Eq("Can't open LOCATION.DAT file.\n"));
     EXPECT_EQ(read_file("location.dat"), "old database");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"location.dat"});
 }
 
 TEST_F(LocationFileDeathTest, AWriteCutShortKeepsTheOldFileAndRemovesTheNewOne) {
@@ -101,21 +110,21 @@ TEST_F(LocationFileDeathTest, AWriteCutShortKeepsTheOldFileAndRemovesTheNewOne) 
         },
         ::testing::ExitedWithCode(0), kWriteFailure);
     EXPECT_EQ(read_file("location.dat"), "old database");
-    EXPECT_FALSE(std::filesystem::exists("location.dat.tmp"));
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"location.dat"});
 }
 
-TEST_F(LocationFileDeathTest, AFailedReplaceRemovesTheNewFile) {
-    // A folder of that name cannot be replaced by a file.
+TEST_F(LocationFileDeathTest, AFolderInPlaceOfTheFileGivesTheCallersMessage) {
+    // A folder cannot be opened for writing, nor replaced by a file.
     std::filesystem::create_directories("location.dat/keep");
     records = 3;
     EXPECT_EXIT(
         {
             send_stdout_to_stderr();
-            write_locations("unused");
+            write_locations("\"Sort\" Can't open location.dat");
         },
-        ::testing::ExitedWithCode(0), kWriteFailure);
+        ::testing::ExitedWithCode(0), ::testing::Eq("\"Sort\" Can't open location.dat\n"));
     EXPECT_TRUE(std::filesystem::is_directory("location.dat/keep"));
-    EXPECT_FALSE(std::filesystem::exists("location.dat.tmp"));
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"location.dat"});
 }
 
 }  // namespace

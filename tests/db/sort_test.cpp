@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "support/scripted_display.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "ui/state.h"
 
 namespace {
@@ -199,11 +200,15 @@ using SortDeathTest = Sort;
 
 TEST_F(SortDeathTest, AFileThatCannotBeWrittenEndsTheProgramAndKeepsTheOldFile) {
     write_file("location.dat", "old database");
-    std::filesystem::create_directory("location.dat.tmp");  // in the way of the new file
+    std::filesystem::permissions("location.dat", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+    testing_support::open_folder_to_everyone();
     fill({"B", "A"});
     EXPECT_EXIT(
         {
             send_stdout_to_stderr();
+            testing_support::drop_privileges();
             sort();
         },
         ::testing::ExitedWithCode(0), "\"Sort\" Can't open location.dat");

@@ -16,10 +16,12 @@
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "ui/state.h"
 
 namespace {
 
+using testing_support::folder_entries;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
@@ -139,15 +141,6 @@ SurfaceAtExit surface_at_exit() {
     return {static_cast<unsigned char>(bytes[0]), {bytes.begin() + 1, bytes.end()}};
 }
 
-std::vector<std::string> folder_entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class MapCache : public ::testing::Test {
   protected:
     void SetUp() override { screen().reset(); }
@@ -190,15 +183,17 @@ TEST_F(MapCache, FileHoldsTheEightStripCapturesAndNothingElse) {
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"map.grf"});
 }
 
-TEST_F(MapCache, SaveReplacesALongerFileAndALeftoverNewFile) {
+TEST_F(MapCache, SaveReplacesALongerFileAndLeavesOtherFilesAlone) {
     write_file("map.grf", std::string(10 * kBlock, 'x'));
-    write_file("map.grf.tmp", std::string(9 * kBlock, 'y'));  // from a save that was cut off
+    // The name earlier versions wrote the new picture to is no longer touched.
+    write_file("map.grf.tmp", std::string(9 * kBlock, 'y'));
     draw_pattern();
     save_map();
     const std::string file = read_file("map.grf");
     ASSERT_EQ(file.size(), 8 * kBlock);
     EXPECT_TRUE(file.compare(7 * kBlock, kBlock, capture_strip(7)) == 0);
-    EXPECT_EQ(folder_entries(), std::vector<std::string>{"map.grf"});
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"map.grf", "map.grf.tmp"}));
+    EXPECT_EQ(read_file("map.grf.tmp"), std::string(9 * kBlock, 'y'));
 }
 
 TEST_F(MapCache, SharedRowsComeFromTheLaterStripAndBytesAfterEightBlocksAreIgnored) {
@@ -279,21 +274,28 @@ void limit_file_size(rlim_t bytes) {
 
 const std::string kOldMap = "the map of the previous home station";
 
-TEST_F(MapCacheDeathTest, NewFileThatCannotBeMadeEndsTheProgramAndKeepsTheOldMap) {
+TEST_F(MapCacheDeathTest, FileThatCannotBeOpenedForWritingEndsTheProgramAndKeepsTheOldMap) {
     write_file("map.grf", kOldMap);
-    std::filesystem::create_directory("map.grf.tmp");  // stands where the new file would go
+    std::filesystem::permissions("map.grf", std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+    testing_support::open_folder_to_everyone();
     draw_pattern();
     EXPECT_EXIT(
         {
             send_quit_message_to_file();
+            testing_support::drop_privileges();
             save_map();
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_file("quit.txt"), kSaveOpenFailure);
     EXPECT_EQ(read_file("map.grf"), kOldMap);
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"map.grf", "quit.txt"}));
 }
 
-TEST_F(MapCacheDeathTest, FailingWriteEndsTheProgramKeepsTheOldMapAndLeavesNoNewFile) {
+TEST_F(MapCacheDeathTest, FailingWriteEndsTheProgramWithTheWholeBlocksSavedInPlaceOfTheOldMap) {
+    // The home station is stored before the map is saved: a map of the old centre must not
+    // stay beside it. The blocks saved so far replace it, as a plain rewrite leaves them.
     draw_pattern();
     // The smallest limit still lets quit.txt through.
     for (const rlim_t limit : {rlim_t{100}, rlim_t{3 * kBlock + 100}, rlim_t{8 * kBlock - 1}}) {
@@ -307,13 +309,18 @@ TEST_F(MapCacheDeathTest, FailingWriteEndsTheProgramKeepsTheOldMapAndLeavesNoNew
             },
             ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(read_file("quit.txt"), kSaveFailure);
-        EXPECT_EQ(read_file("map.grf"), kOldMap);
-        EXPECT_FALSE(std::filesystem::exists("map.grf.tmp"));
+        const std::string file = read_file("map.grf");
+        ASSERT_EQ(file.size(), limit / kBlock * kBlock);
+        for (std::size_t strip = 0; strip < limit / kBlock; ++strip) {
+            EXPECT_TRUE(file.compare(strip * kBlock, kBlock, capture_strip(static_cast<int>(strip))) == 0)
+                << "block " << strip;
+        }
+        EXPECT_EQ(folder_entries(), (std::vector<std::string>{"map.grf", "quit.txt"}));
     }
 }
 
-TEST_F(MapCacheDeathTest, NewFileThatCannotTakeTheNameEndsTheProgramAndLeavesNoNewFile) {
-    std::filesystem::create_directories("map.grf/kept");  // a folder cannot be replaced
+TEST_F(MapCacheDeathTest, AFolderInPlaceOfTheFileCannotBeOpened) {
+    std::filesystem::create_directories("map.grf/kept");
     draw_pattern();
     EXPECT_EXIT(
         {
@@ -321,9 +328,19 @@ TEST_F(MapCacheDeathTest, NewFileThatCannotTakeTheNameEndsTheProgramAndLeavesNoN
             save_map();
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_file("quit.txt"), kSaveFailure);
+    EXPECT_EQ(read_file("quit.txt"), kSaveOpenFailure);
     EXPECT_TRUE(std::filesystem::is_directory("map.grf/kept"));
-    EXPECT_FALSE(std::filesystem::exists("map.grf.tmp"));
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"map.grf", "quit.txt"}));
+
+    fill_screen(5);
+    EXPECT_EXIT(
+        {
+            send_quit_message_to_file();
+            keep_surface_at_exit();
+            get_map();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file("quit.txt"), kOpenFailure);
 }
 
 }  // namespace

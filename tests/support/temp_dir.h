@@ -2,11 +2,13 @@
 // writes its files in the current directory.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -34,6 +36,16 @@ class TempDir {
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// The names in the current folder, sorted: a rewrite leaves no new file beside the old one.
+inline std::vector<std::string> folder_entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary);

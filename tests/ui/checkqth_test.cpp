@@ -21,6 +21,7 @@
 #include "platform/screen.h"
 #include "support/scripted_display.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "ui/menu.h"
 #include "ui/state.h"
 
@@ -602,32 +603,38 @@ TEST_F(HomeStationDeathTest, ShortFileEndsTheProgram) {
     }
 }
 
-TEST_F(HomeStationDeathTest, FileThatCannotBeCreatedKeepsTheOldOne) {
+TEST_F(HomeStationDeathTest, FileThatCannotBeOpenedForWritingKeepsTheOldOne) {
     write_file("HOMEQTH.DAT", bytes_of(kEarlier));
+    fs::permissions("HOMEQTH.DAT",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // The old fixed name of the new file, planted: it is neither used nor removed.
     fs::create_directory("HOMEQTH.DAT.tmp");
+    testing_support::open_folder_to_everyone();
     EXPECT_EXIT(
         {
             send_stdout_to_stderr();
+            testing_support::drop_privileges();
             run(std::string(kSeattle) + "y");
         },
         ::testing::ExitedWithCode(0),
         ::testing::Eq("Cannot create new file for QTH information.\n"));
     EXPECT_EQ(read_file("HOMEQTH.DAT"), bytes_of(kEarlier));
-    EXPECT_TRUE(fs::is_directory("HOMEQTH.DAT.tmp")) << "only a file of its own is removed";
+    EXPECT_EQ(testing_support::folder_entries(),
+              (std::vector<std::string>{"HOMEQTH.DAT", "HOMEQTH.DAT.tmp"}));
 }
 
-TEST_F(HomeStationDeathTest, FailedReplacementLeavesNoPartFileBehind) {
-    // A folder of that name cannot be replaced by a file: the write itself succeeds, the
-    // final step fails.
+TEST_F(HomeStationDeathTest, AFolderInPlaceOfTheFileIsAFileThatCannotBeOpened) {
+    // The form comes up, as for a missing file; the folder cannot take the record.
     fs::create_directory("HOMEQTH.DAT");
     write_file(fs::path("HOMEQTH.DAT") / "keep", "x");
     EXPECT_EXIT(
         {
             send_stdout_to_stderr();
-            run(std::string(kSeattle) + "y");
+            run(std::string(kSeattle) + "y", 0);
         },
-        ::testing::ExitedWithCode(0), ::testing::Eq("Error while writing qth data.\n"));
-    EXPECT_FALSE(fs::exists("HOMEQTH.DAT.tmp"));
+        ::testing::ExitedWithCode(0),
+        ::testing::Eq("Cannot create new file for QTH information.\n"));
+    EXPECT_EQ(testing_support::folder_entries(), std::vector<std::string>{"HOMEQTH.DAT"});
     EXPECT_EQ(read_file(fs::path("HOMEQTH.DAT") / "keep"), "x");
 }
 
