@@ -62,6 +62,8 @@ int install_main() {
                       destination, destination);
         if (run(command.data()) != 0) {
             con::printf("\nNot able to save your old location.dat.");
+            // Without its backup the user's database is not replaced by the distribution's.
+            dos::keep_existing("location.dat");
         } else {
             con::printf("\nSaved your old location.dat as \"LOCATION.SAV\"\n");
         }

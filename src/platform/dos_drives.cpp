@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_rewrite.h"
 #include "words.h"
 
 namespace platform {
@@ -161,9 +162,12 @@ bool copy_whole(const fs::path& source, const fs::path& target) {
         }
     }
     ok = ok && ::fchmod(out.get(), info.st_mode & 07777) == 0;
+    ok = ok && ::fsync(out.get()) == 0;
     ok = out.close() && ok;
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (ok) {
+        sync_folder_of(target.string());
+    } else {
         ::unlink(temporary.c_str());
     }
     return ok;
@@ -394,12 +398,26 @@ int DosDrives::copy(std::string_view source, std::string_view target) {
         const std::string wanted = keep_names ? file.filename().string() : to->name;
         const fs::path destination =
             to_folder->path / find_entry(to_folder->path, wanted).value_or(wanted);
+        if (std::find(kept_.begin(), kept_.end(), destination) != kept_.end()) {
+            continue;
+        }
         if (fs::equivalent(file, destination, error) ||
             fs::is_directory(fs::symlink_status(destination, error)) ||
             !copy_whole(file, destination)) {
             return 1;
         }
     }
+    return 0;
+}
+
+int DosDrives::keep_existing(std::string_view name) {
+    const auto here = folder(current_, directories_[static_cast<std::size_t>(current_)]);
+    const auto entry = here ? find_entry(here->path, name) : std::nullopt;
+    std::error_code error;
+    if (!entry || !fs::is_regular_file(here->path / *entry, error)) {
+        return 1;
+    }
+    kept_.push_back(here->path / *entry);
     return 0;
 }
 
@@ -489,6 +507,9 @@ int mkdir(const char* path) {
 }
 int system(const char* command) {
     return drives().system(command);
+}
+int keep_existing(const char* name) {
+    return drives().keep_existing(name);
 }
 
 }  // namespace dos

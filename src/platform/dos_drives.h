@@ -34,6 +34,9 @@ class DosDrives {
     int mkdir(std::string_view path);
     // "COPY src dst", "DEL name" or the main program's name; 0 on success.
     int system(std::string_view command);
+    // Where the current directory holds a regular file of this name, no later COPY replaces
+    // it. 0 when there is one.
+    int keep_existing(std::string_view name);
 
   private:
     struct Folder {
@@ -55,6 +58,7 @@ class DosDrives {
 
     Roots roots_;
     std::array<std::vector<std::string>, kDriveCount> directories_;
+    std::vector<std::filesystem::path> kept_;
     int current_ = -1;
 };
 
@@ -69,6 +73,7 @@ int getdisk();
 int chdir(const char* path);
 int mkdir(const char* path);
 int system(const char* command);
+int keep_existing(const char* name);
 
 }  // namespace dos
 }  // namespace platform

@@ -229,6 +229,28 @@ TEST_F(InstallTest, EmptySourceFailsTheCopy) {
     EXPECT_TRUE(fs::is_empty(target()));
 }
 
+TEST_F(InstallTest, UpdateWhoseBackupFailsKeepsTheUserDatabase) {
+    make_old_installation();
+    fs::create_directory(target() / "location.sav");  // no file can be saved there
+
+    EXPECT_EQ(run("\r\ry"),
+              kDefaults + "\r\n\nNot able to save your old location.dat." + kInstalled);
+    EXPECT_EQ(read_text(target() / "location.dat"), "my own records");
+    // The rest of the installation went on.
+    EXPECT_EQ(read_text(target() / "worldmap.dat"), "outline");
+    EXPECT_FALSE(fs::exists(target() / "HOMEQTH.DAT"));
+    EXPECT_TRUE(fs::exists(target() / "started.txt"));
+}
+
+TEST_F(InstallTest, UpdateWithoutADatabaseToSaveGetsTheDistributionsCopy) {
+    make_old_installation();
+    fs::remove(target() / "location.dat");
+
+    EXPECT_EQ(run("\r\ry"),
+              kDefaults + "\r\n\nNot able to save your old location.dat." + kInstalled);
+    EXPECT_EQ(read_text(target() / "location.dat"), "new database");
+}
+
 TEST_F(InstallTest, UpdateWhoseDatabaseCannotBeReplacedStops) {
     make_old_installation();
     fs::remove(target() / "location.dat");
