@@ -24,8 +24,7 @@ void write_locations(const char* open_failure_message) {
         fail(open_failure_message);
     }
     const auto count = static_cast<std::size_t>(std::clamp<int>(records, 0, kMaxRecords));
-    const bool written =
-        std::fwrite(destination.data(), sizeof(locations), count, file.stream()) == count;
+    const bool written = file.write(destination.data(), count * sizeof(locations));
     const bool in_place = file.in_place();
     if (!file.commit(written)) {
         fail(in_place ? "Error while writing location.dat."

@@ -60,7 +60,7 @@ void save_map() {
     std::int16_t saved = 0;
     for (; saved < kStrips; ++saved) {
         platform::getimage(0, h * saved, platform::getmaxx(), h * (saved + 1), map.data());
-        if (std::fwrite(map.data(), map.size(), 1, mapfile.stream()) != 1) {
+        if (!mapfile.write(map.data(), map.size())) {
             break;
         }
     }

@@ -77,16 +77,6 @@ struct FolderCloser {
     void operator()(DIR* folder) const { ::closedir(folder); }
 };
 
-FileHandle unbuffered(int fd) {
-    FileHandle file(::fdopen(fd, "wb"));
-    if (!file) {
-        ::close(fd);
-        return file;
-    }
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    return file;
-}
-
 }  // namespace
 
 FileRewrite::FileRewrite(const char* path) : target_(path) {
@@ -100,19 +90,14 @@ FileRewrite::FileRewrite(const char* path) : target_(path) {
         if (is_symlink(path)) {
             // A link to nothing yet: its target is made, as a plain rewrite would.
             regular_ = true;
-            const int created = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (created >= 0) {
-                file_ = unbuffered(created);
-            }
+            fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             return;
         }
         regular_ = true;
-        const int fresh = create_temporary(target_, 0666, temporary_);
-        if (fresh < 0) {
+        fd_ = create_temporary(target_, 0666, temporary_);
+        if (fd_ < 0) {
             temporary_.clear();
-            return;
         }
-        file_ = unbuffered(fresh);
         return;
     }
 
@@ -124,7 +109,7 @@ FileRewrite::FileRewrite(const char* path) : target_(path) {
     regular_ = S_ISREG(info.st_mode);
     if (!regular_) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        file_ = unbuffered(fd);
+        fd_ = fd;
         return;
     }
     if (is_symlink(path)) {
@@ -140,7 +125,7 @@ FileRewrite::FileRewrite(const char* path) : target_(path) {
     if (fresh < 0) {
         temporary_.clear();
         if (folder_refuses(errno) && ::ftruncate(fd, 0) == 0) {
-            file_ = unbuffered(fd);
+            fd_ = fd;
         } else {
             ::close(fd);
         }
@@ -152,34 +137,52 @@ FileRewrite::FileRewrite(const char* path) : target_(path) {
         // Only a privileged process may give a file away; the new file stays its own.
     }
     ::fchmod(fresh, info.st_mode & 07777);
-    file_ = unbuffered(fresh);
+    fd_ = fresh;
 }
 
 FileRewrite::~FileRewrite() {
-    file_.reset();
+    close_file();
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
     }
 }
 
-void FileRewrite::truncate(off_t bytes) {
-    if (file_) {
-        std::clearerr(file_.get());
-        if (::ftruncate(::fileno(file_.get()), bytes) != 0) {
-            // A device or pipe keeps what it was given.
+bool FileRewrite::close_file() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+}
+
+bool FileRewrite::write(const void* data, std::size_t bytes) {
+    const auto* next = static_cast<const char*>(data);
+    while (fd_ >= 0 && bytes > 0) {
+        const ssize_t written = ::write(fd_, next, bytes);
+        if (written < 0 && errno == EINTR) {
+            continue;
         }
+        if (written <= 0) {
+            return false;
+        }
+        next += written;
+        bytes -= static_cast<std::size_t>(written);
+    }
+    return fd_ >= 0;
+}
+
+void FileRewrite::truncate(off_t bytes) {
+    if (fd_ >= 0 && ::ftruncate(fd_, bytes) != 0) {
+        // A device or pipe keeps what it was given.
     }
 }
 
 bool FileRewrite::commit(bool written) {
-    if (!file_) {
+    if (fd_ < 0) {
         return false;
     }
-    bool ok = written && std::fflush(file_.get()) == 0;
     // Devices and pipes have nothing to sync.
-    ok = ok && (!regular_ || ::fsync(::fileno(file_.get())) == 0);
+    bool ok = written && (!regular_ || ::fsync(fd_) == 0);
     // A close can report a delayed write error.
-    ok = std::fclose(file_.release()) == 0 && ok;
+    ok = close_file() && ok;
     if (in_place()) {
         return ok;
     }

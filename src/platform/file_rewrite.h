@@ -15,10 +15,8 @@
 
 #include <sys/types.h>
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
-
-#include "file_handle.h"
 
 namespace platform {
 
@@ -32,12 +30,12 @@ class FileRewrite {
 
     // False when the file cannot be opened for writing, or no new file can be made for it;
     // nothing has changed then.
-    bool ready() const { return file_ != nullptr; }
-    // Unbuffered, so a failing write is seen at the call that made it.
-    std::FILE* stream() const { return file_.get(); }
+    bool ready() const { return fd_ >= 0; }
     bool in_place() const { return temporary_.empty(); }
 
-    // Keeps only the first `bytes` of the new content, and clears the stream's error.
+    // Appends to the new content; false when not all of it was written.
+    bool write(const void* data, std::size_t bytes);
+    // Keeps only the first `bytes` of the new content.
     void truncate(off_t bytes);
     // Flushes and syncs the new content, closes it, renames it over the file and syncs the
     // folder. `written` says whether the writes before succeeded. On failure the temporary
@@ -47,7 +45,9 @@ class FileRewrite {
     void remove_target();
 
   private:
-    FileHandle file_;
+    bool close_file();
+
+    int fd_ = -1;
     std::string target_;     // the name the new content takes
     std::string temporary_;  // empty when written in place
     bool regular_ = false;   // the target is a regular file

@@ -271,7 +271,7 @@ void write_homeqth() {
     if (!homeqth.ready()) {
         fail("Cannot create new file for QTH information.");
     }
-    const bool written = std::fwrite(&qth, sizeof qth, 1, homeqth.stream()) == 1;
+    const bool written = homeqth.write(&qth, sizeof qth);
     if (!homeqth.commit(written)) {
         fail("Error while writing qth data.");
     }
