@@ -1,0 +1,5 @@
+#include "fuzz_support.h"
+
+void quit() {
+    end_program();
+}
