@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (records < 0 || records > kMaxRecords ||
-        static_cast<std::size_t>(records) != std::min<std::size_t>(size / sizeof(locations),
-                                                                    kMaxRecords)) {
+        static_cast<std::size_t>(records) !=
+            std::min<std::size_t>(size / sizeof(locations), kMaxRecords)) {
         std::abort();
     }
     return 0;

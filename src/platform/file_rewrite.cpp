@@ -33,7 +33,8 @@ std::string folder_of(const std::string& path) {
 
 bool is_temporary_of(std::string_view entry, std::string_view name) {
     if (entry.size() != name.size() + kTemporaryMark.size() + kRandomChars ||
-        !entry.starts_with(name) || entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark) {
+        !entry.starts_with(name) ||
+        entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark) {
         return false;
     }
     return entry.substr(name.size() + kTemporaryMark.size()).find_first_not_of(kAlphabet) ==

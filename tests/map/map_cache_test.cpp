@@ -312,7 +312,8 @@ TEST_F(MapCacheDeathTest, FailingWriteEndsTheProgramWithTheWholeBlocksSavedInPla
         const std::string file = read_file("map.grf");
         ASSERT_EQ(file.size(), limit / kBlock * kBlock);
         for (std::size_t strip = 0; strip < limit / kBlock; ++strip) {
-            EXPECT_TRUE(file.compare(strip * kBlock, kBlock, capture_strip(static_cast<int>(strip))) == 0)
+            EXPECT_TRUE(
+                file.compare(strip * kBlock, kBlock, capture_strip(static_cast<int>(strip))) == 0)
                 << "block " << strip;
         }
         EXPECT_EQ(folder_entries(), (std::vector<std::string>{"map.grf", "quit.txt"}));

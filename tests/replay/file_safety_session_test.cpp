@@ -64,7 +64,7 @@ Outcome finish(pid_t child, const std::string& name) {
 }
 
 Outcome run(const std::string& name, const std::string& keys, const Environment& env = {},
-        rlim_t file_limit = 0) {
+            rlim_t file_limit = 0) {
     return finish(start(name, keys, env, file_limit), name);
 }
 
@@ -130,8 +130,8 @@ struct Fault {
 class FailedCall : public FileSafetySession, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(FailedCall, KeepsTheOldDatabaseSaysSoAndLeavesNoTemporary) {
-    const Outcome r = run("fault", kDeleteFirst,
-                      faults("location.dat", GetParam().op, "fail", GetParam().call));
+    const Outcome r =
+        run("fault", kDeleteFirst, faults("location.dat", GetParam().op, "fail", GetParam().call));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kKept);
     EXPECT_EQ(read_file("location.dat"), old_);
@@ -271,10 +271,13 @@ struct FolderInPlace {
 
 const FolderInPlace kFolders[] = {
     {"location_dat", "location.dat", "<ESC>", "\"Get_Locations\" Can't open LOCATION.DAT file.\n"},
-    {"worldmap_dat", "worldmap.dat", "<F4>Y" "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y<ESC>",
+    {"worldmap_dat", "worldmap.dat",
+     "<F4>Y"
+     "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y<ESC>",
      "\"Drawmap\" Can't open worldmap.dat \n"},
     {"map_grf", "map.grf", "C0<ENTER><ESC><ESC>", "\"Get_map\" Can't open map.grf file.\n"},
-    {"homeqth_dat", "HOMEQTH.DAT", "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y<ESC>",
+    {"homeqth_dat", "HOMEQTH.DAT",
+     "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y<ESC>",
      "Cannot create new file for QTH information.\n"},
 };
 
@@ -310,14 +313,14 @@ TEST_P(FailedMapSave, LeavesNoMapOfTheOldCentreBesideTheNewHomeStation) {
     seed_worldmap();
     // The map of the first home station, in London.
     fs::remove("HOMEQTH.DAT");
-    ASSERT_EQ(run("london", "G4XYZ<ENTER>London<ENTER>England<ENTER>51.5<ENTER>0.12<ENTER>Y<ESC>")
-                  .status,
-              0);
+    ASSERT_EQ(
+        run("london", "G4XYZ<ENTER>London<ENTER>England<ENTER>51.5<ENTER>0.12<ENTER>Y<ESC>").status,
+        0);
     ASSERT_TRUE(fs::exists("map.grf"));
 
     const MapFault& m = GetParam();
     const Outcome moved = run("move", std::string("<F4>Y") + kFirstStartForm,
-                          faults("map.grf", m.op, "fail", m.call));
+                              faults("map.grf", m.op, "fail", m.call));
     EXPECT_EQ(moved.out, "\"Save_map\" Error saving map graphics.\n");
     EXPECT_EQ(read_file("HOMEQTH.DAT").substr(0, 6), std::string("AB1CD\0", 6));
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
@@ -329,11 +332,10 @@ TEST_P(FailedMapSave, LeavesNoMapOfTheOldCentreBesideTheNewHomeStation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedMapSave,
-    ::testing::Values(MapFault{"a_block_write", "write", 3,
-                               "\"Get_map\" Error while reading map graphics.\n"},
-                      MapFault{"the_sync", "fsync", 1, "\"Get_map\" Can't open map.grf file.\n"},
-                      MapFault{"the_rename", "rename", 1,
-                               "\"Get_map\" Can't open map.grf file.\n"}),
+    ::testing::Values(
+        MapFault{"a_block_write", "write", 3, "\"Get_map\" Error while reading map graphics.\n"},
+        MapFault{"the_sync", "fsync", 1, "\"Get_map\" Can't open map.grf file.\n"},
+        MapFault{"the_rename", "rename", 1, "\"Get_map\" Can't open map.grf file.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a file-size limit ----

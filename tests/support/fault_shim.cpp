@@ -109,7 +109,8 @@ Action action_for(const char* op, const std::string& path) {
 }
 
 void stall() {
-    const int marker = open(setting("TALVOREN_FAULT_STALLED"), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int marker =
+        open(setting("TALVOREN_FAULT_STALLED"), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (marker >= 0) {
         close(marker);
     }
@@ -155,7 +156,8 @@ ssize_t write(int fd, const void* data, size_t bytes) {
         next(fd, data, bytes / 2);
         die();
     }
-    return act(action, [&] { return next(fd, data, bytes); }, ssize_t{-1});
+    return act(
+        action, [&] { return next(fd, data, bytes); }, ssize_t{-1});
 }
 
 int fsync(int fd) {
@@ -163,7 +165,8 @@ int fsync(int fd) {
     static const auto next = real<Fn>("fsync");
     const std::string path = fd_path(fd);
     log_line(is_folder(fd) ? "fsync folder" : "fsync " + base_name(path));
-    return act(action_for("fsync", path), [&] { return next(fd); }, -1);
+    return act(
+        action_for("fsync", path), [&] { return next(fd); }, -1);
 }
 
 int close(int fd) {
@@ -175,14 +178,16 @@ int close(int fd) {
         errno = EIO;
         return -1;
     }
-    return act(action, [&] { return next(fd); }, -1);
+    return act(
+        action, [&] { return next(fd); }, -1);
 }
 
 int rename(const char* from, const char* to) {
     using Fn = int (*)(const char*, const char*);
     static const auto next = real<Fn>("rename");
     log_line("rename " + base_name(from) + " " + base_name(to));
-    return act(action_for("rename", from), [&] { return next(from, to); }, -1);
+    return act(
+        action_for("rename", from), [&] { return next(from, to); }, -1);
 }
 
 int flock(int fd, int operation) {

@@ -52,7 +52,8 @@ std::string home_bytes() {
 }
 void rewrite_home() {
     qth = locations{};
-    testing_support::use_keys("w7abc<ENTER>Seattle<ENTER><ENTER>wa<ENTER>47.6<ENTER>122.33<ENTER>y");
+    testing_support::use_keys(
+        "w7abc<ENTER>Seattle<ENTER><ENTER>wa<ENTER>47.6<ENTER>122.33<ENTER>y");
     mk_window();
     checkqth(1);
 }
