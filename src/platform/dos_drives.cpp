@@ -117,21 +117,6 @@ class Descriptor {
     int fd_;
 };
 
-bool write_all(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // The target appears whole or not at all: the bytes go to a temporary file beside it, which
 // then takes the target's name.
 bool copy_whole(const fs::path& source, const fs::path& target) {

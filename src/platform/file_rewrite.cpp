@@ -155,9 +155,13 @@ bool FileRewrite::close_file() {
 }
 
 bool FileRewrite::write(const void* data, std::size_t bytes) {
+    return fd_ >= 0 && write_all(fd_, data, bytes);
+}
+
+bool write_all(int fd, const void* data, std::size_t bytes) {
     const auto* next = static_cast<const char*>(data);
-    while (fd_ >= 0 && bytes > 0) {
-        const ssize_t written = ::write(fd_, next, bytes);
+    while (bytes > 0) {
+        const ssize_t written = ::write(fd, next, bytes);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -167,7 +171,7 @@ bool FileRewrite::write(const void* data, std::size_t bytes) {
         next += written;
         bytes -= static_cast<std::size_t>(written);
     }
-    return fd_ >= 0;
+    return true;
 }
 
 void FileRewrite::truncate(off_t bytes) {

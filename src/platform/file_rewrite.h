@@ -53,6 +53,9 @@ class FileRewrite {
     bool regular_ = false;   // the target is a regular file
 };
 
+// Writes all the bytes, however many calls it takes; false on a failure.
+bool write_all(int fd, const void* data, std::size_t bytes);
+
 // Syncs the folder that holds `path`, so a rename in it survives a power loss.
 void sync_folder_of(const std::string& path);
 
