@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "ui/state.h"
 
@@ -19,11 +21,20 @@ struct ProgramEnded {};
     throw ProgramEnded{};
 }
 
-// The first call moves into a fresh folder; every call writes `name` with the input.
+// The first call moves into a fresh folder, removed when the fuzzer ends; every call writes
+// `name` with the input.
 inline void write_input(const char* name, const std::uint8_t* data, std::size_t size) {
+    static std::string folder =
+        (std::filesystem::temp_directory_path() / "talvoren-fuzz-XXXXXX").string();
     static const bool moved = [] {
-        char folder[] = "/tmp/talvoren-fuzz-XXXXXX";
-        return mkdtemp(folder) != nullptr && chdir(folder) == 0;
+        if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
+            return false;
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
     }();
     std::FILE* file = moved ? std::fopen(name, "wb") : nullptr;
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
