@@ -1,5 +1,25 @@
-# Shared by the window tests, which source it inside their virtual X server with $talvoren,
-# $replay, $source and $work set.
+# Shared by the window tests, which source it first with $talvoren, $replay and $source set
+# (and $more_tools naming what else they need). It runs the test again inside a virtual X
+# server of 1600 x 1200, where the window starts at twice 640 x 480; there it makes $work and
+# cleans up after the test: the program ($pid) and the window manager ($wm), where they still
+# run, and $work.
+
+if [ -z "${TALVOREN_WINDOW_TEST_INNER:-}" ]; then
+  for tool in xvfb-run xdotool xprop xwininfo import convert compare ${more_tools:-}; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+  done
+  TALVOREN_WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=
+wm=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  if [ -n "$wm" ] && kill -0 "$wm" 2>/dev/null; then kill "$wm"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # make_station DIR: a folder with the shipped data and a stored home station in Seattle, made
 # by the replay tool from the first-start form (with its map.grf).

@@ -5,27 +5,13 @@
 #    to 533 x 400 by averaging, so every stroke of every number still counts (dropping rows,
 #    "5375 Miles" read "6376 Miles"); it must equal the frame averaged the same way.
 #  - The desktop is told the window's minimum size, 640 x 480.
-#  - Under a window manager (evilwm), Alt+Enter makes it full screen at a whole-number scale between black bars, and F11 brings
-#    the window back; the program never sees either key (at the map any key would leave it).
+#  - Under a window manager (evilwm), Alt+Enter makes it full screen at a whole-number scale
+#    between black bars, and F11 brings the window back; the program never sees either key
+#    (at the map any key would leave it).
 set -euo pipefail
 talvoren=$(realpath "$1") replay=$(realpath "$2") source=$(realpath "$3")
 
-if [ -z "${TALVOREN_WINDOW_TEST_INNER:-}" ]; then
-  for tool in xvfb-run xdotool xprop import convert compare evilwm; do
-    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-  done
-  TALVOREN_WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=
-wm=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  if [ -n "$wm" ] && kill -0 "$wm" 2>/dev/null; then kill "$wm"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+more_tools=evilwm
 . "$(dirname "$0")/window_lib.sh"
 
 make_station "$work/window"

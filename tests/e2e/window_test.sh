@@ -7,21 +7,6 @@
 set -euo pipefail
 talvoren=$(realpath "$1") replay=$(realpath "$2") source=$(realpath "$3")
 
-if [ -z "${TALVOREN_WINDOW_TEST_INNER:-}" ]; then
-  for tool in xvfb-run xdotool xprop import convert compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-  done
-  # The window starts at twice 640 x 480 when the screen has room for it.
-  TALVOREN_WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/window_lib.sh"
 
 make_station "$work/window"

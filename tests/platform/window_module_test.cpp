@@ -11,18 +11,23 @@
 namespace platform {
 namespace {
 
-TEST(WindowModule, OpensTheWindowAndHandsOverItsKeysTitleAndClose) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+// The module's request, sent as the program sends it, on SDL's VIDEO_DRIVER. The module stays
+// loaded to the end, as the program keeps it while its window lives.
+void open_window(const char* video_driver, WindowRequest& request) {
+    setenv("SDL_VIDEODRIVER", video_driver, 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
-    auto module = Module::open(TALVOREN_WINDOW_MODULE, &error);
+    static const auto module = Module::open(TALVOREN_WINDOW_MODULE, &error);
     ASSERT_NE(module, nullptr) << error;
     auto* open = module->function<OpenWindowFunction>(kOpenWindowFunction);
     ASSERT_NE(open, nullptr);
+    open(request);
+}
 
+TEST(WindowModule, OpensTheWindowAndHandsOverItsKeysTitleAndClose) {
     int closes = 0;
     WindowRequest request{[&] { ++closes; }, nullptr, {}};
-    open(request);
+    ASSERT_NO_FATAL_FAILURE(open_window("dummy", request));
     ASSERT_NE(request.display, nullptr) << request.error;
     Display& window = *request.display;
 
@@ -45,18 +50,11 @@ TEST(WindowModule, OpensTheWindowAndHandsOverItsKeysTitleAndClose) {
 
     window.release();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-    request.display.reset();  // before the module that holds its code
 }
 
 TEST(WindowModule, AWindowThatCannotOpenSaysWhyAndKeepsTheCallback) {
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    std::string error;
-    auto module = Module::open(TALVOREN_WINDOW_MODULE, &error);
-    ASSERT_NE(module, nullptr) << error;
-    auto* open = module->function<OpenWindowFunction>(kOpenWindowFunction);
-    ASSERT_NE(open, nullptr);
     WindowRequest request{[] {}, nullptr, {}};
-    open(request);
+    ASSERT_NO_FATAL_FAILURE(open_window("no-such-driver", request));
     EXPECT_EQ(request.display, nullptr);
     EXPECT_FALSE(request.error.empty());
     EXPECT_TRUE(static_cast<bool>(request.on_close));
