@@ -28,9 +28,10 @@ struct Field {
     int label_column;
     int input_column;
 };
-// The window's name for each search prompt, in the same order.
-constexpr std::array<const char*, 4> kSearchTitles = {"callsign search", "city search",
-                                                      "state search", "country search"};
+// The window's name for each search prompt, in the same order; the callsign is asked on the
+// main menu itself.
+constexpr std::array<const char*, 4> kSearchTitles = {"main menu", "city search", "state search",
+                                                      "country search"};
 constexpr std::array<Field, 4> kFields = {{
     {searchtext[17], 23, 33},
     {searchtext[18], 19, 25},

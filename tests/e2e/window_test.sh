@@ -14,8 +14,11 @@ expected=$(map_frame "$work/window")
 
 start_window "$work/window"
 expect_title "Talvoren: main menu"
+xdotool key F1
+expect_title "Talvoren: city search"
+xdotool key Escape
+expect_title "Talvoren: main menu"
 xdotool type --delay 50 w1
-expect_title "Talvoren: callsign search"
 xdotool key Return
 expect_title "Talvoren: W1 Boston, MA, 79°, 2483 mi"
 sleep 1  # the map is drawn, and the window repainted
