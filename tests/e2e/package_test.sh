@@ -3,7 +3,7 @@
 # checks its files, and that its talvoren command makes ~/TALVOREN from the distribution on
 # first use without overwriting the user's files later.
 set -euo pipefail
-build=$1
+build=$(realpath "$1")
 command -v dpkg-deb >/dev/null || exit 77
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +19,8 @@ done
 for f in opt/talvoren/talvoren opt/talvoren/install usr/bin/talvoren; do
   [ -x "$work/root/$f" ] || { echo "not executable: /$f"; exit 1; }
 done
-dpkg-deb -f "$deb" Package Version | grep -q '^Package: talvoren$'
+# Not piped into grep -q: under pipefail its early exit can fail the test through SIGPIPE.
+[ "$(dpkg-deb -f "$deb" Package)" = talvoren ] || { echo "the package is not named talvoren"; exit 1; }
 
 # The command, pointed at the unpacked distribution; without a terminal the program itself
 # ends at once, after the folder is made.
