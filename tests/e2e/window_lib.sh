@@ -49,7 +49,7 @@ start_window() {
   (cd "$1" && TALVOREN_DISPLAY=window SDL_RENDER_DRIVER=software exec "$talvoren") \
     > "$work/stdout" 2> "$work/stderr" &
   pid=$!
-  win=$(timeout 20 xdotool search --sync --name '^Talvoren' | head -n 1) ||
+  win=$(timeout 20 xdotool search --sync --limit 1 --name '^Talvoren') ||
     { echo "no window"; cat "$work/stderr"; exit 1; }
   xdotool windowfocus --sync "$win"
   sleep 0.5

@@ -68,8 +68,9 @@ sleep 0.5
 start_window "$work/window"
 show_map
 # The desktop is told the smallest size; a window manager keeps the window to it.
-xprop -id "$win" WM_NORMAL_HINTS | grep -q 'program specified minimum size: 640 by 480' ||
-  { echo "no minimum size of 640 x 480"; xprop -id "$win" WM_NORMAL_HINTS; exit 1; }
+hints=$(xprop -id "$win" WM_NORMAL_HINTS)
+grep -q 'program specified minimum size: 640 by 480' <<<"$hints" ||
+  { echo "no minimum size of 640 x 480"; echo "$hints"; exit 1; }
 
 xdotool key alt+Return
 wait_size 1600 1200
