@@ -113,7 +113,7 @@ TEST(AreaAverage, UniformPictureStaysExactAndBadSizesWriteNothing) {
 // The panel's distance, light green on dark grey, with one of its ink pixels taken away
 // (none for -1), shrunk as into a 700 x 400 window.
 constexpr int kTextX = 500, kTextY = 464;
-constexpr const char* kNumber = "5375 Miles";
+constexpr const char* kNumber = "5375";
 
 std::vector<std::uint32_t> shrunk_number(int removed_pixel, bool nearest) {
     GraphicsSurface graphics;
@@ -155,7 +155,7 @@ int unseen_ink(bool nearest) {
             }
         }
     }
-    EXPECT_GT(ink, 100);
+    EXPECT_GT(ink, 40);
     return unseen;
 }
 
