@@ -2,9 +2,9 @@
 """startup.py TALVOREN REPLAY: what a terminal session costs, against a C program that only
 prints the menu's text, both measured in the same run.
 
-  - start-up: from starting the program in a pseudo-terminal (80 x 25, answering the
-    terminal queries as xterm does) to the last text of the main menu on the screen; median
-    of several alternating runs;
+  - start-up: from starting the program in a pseudo-terminal (answering the terminal's
+    query as xterm does) to the last text of the main menu on the screen; median and
+    fastest of alternating runs (the machine's other work makes single runs noisy);
   - resident memory in tmux after the map has been shown (VmRSS), and whether any SDL code
     is mapped.
 
@@ -22,7 +22,7 @@ import time
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HOME_KEYS = "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y<ESC>"
 MARKER = b"Quit"  # on the menu's last text row
-RUNS = 21
+RUNS = 41
 DA1 = b"\x1b[c"
 
 
@@ -101,7 +101,7 @@ def start_up_ms(program, folder):
 
 def tmux_memory(program, folder, keys):
     """VmRSS in kB and the count of SDL libraries mapped, in tmux after KEYS."""
-    socket = f"talvoren-bench-{os.getpid()}"
+    socket = f"talvoren-bench-{os.getpid()}-{os.path.basename(program)}"
     tmux = ["tmux", "-L", socket]
     env_prefix = "env -u DISPLAY -u WAYLAND_DISPLAY TALVOREN_DISPLAY=terminal"
     subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
@@ -144,8 +144,9 @@ def main():
         if None in ours or None in theirs:
             raise SystemExit("a program never showed the menu")
         a, b = statistics.median(ours), statistics.median(theirs)
-        print(f"start-up to the menu: talvoren {a:.2f} ms, C program {b:.2f} ms, "
-              f"ratio {a / b:.2f} (goal <= 1.5)")
+        print(f"start-up to the menu, median of {RUNS}: talvoren {a:.2f} ms, C program "
+              f"{b:.2f} ms, ratio {a / b:.2f} (goal <= 1.5); fastest: {min(ours):.2f} ms "
+              f"and {min(theirs):.2f} ms, ratio {min(ours) / min(theirs):.2f}")
         rss, sdl = tmux_memory(talvoren, folder,
                                [(None, "Quit"), (["w1"], "w1"), (["Enter"], "Miles")])
         c_rss, _ = tmux_memory(baseline, folder, [(None, "Quit")])
