@@ -13,6 +13,7 @@
 #include "db/sort.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/screen.h"
 #include "ui/state.h"
 
 namespace {
@@ -167,6 +168,7 @@ void page_up(std::int16_t& highlight) {
 }
 
 void add_record() {
+    platform::set_screen_title("add record");
     platform::clrscr();
     platform::textcolor(kListColor);
     put_centred("Add Record to DATABASE", 2);
@@ -185,6 +187,7 @@ void add_record() {
 }
 
 void change_record(std::int16_t highlight) {
+    platform::set_screen_title("change record");
     platform::clrscr();
     platform::textcolor(kBlinkingRed);
     put_centred("REPLACE THE FOLLOWING RECORD!!!!", 2);
@@ -198,6 +201,7 @@ void change_record(std::int16_t highlight) {
 }
 
 void delete_record(std::int16_t highlight) {
+    platform::set_screen_title("delete record");
     platform::clrscr();
     platform::textcolor(kBlinkingRed);
     put_centred("DELETING THE FOLLOWING RECORD!!!!", 4);
@@ -223,6 +227,7 @@ void delete_record(std::int16_t highlight) {
 }  // namespace
 
 void mk_edit_window() {
+    platform::set_screen_title("database editor");
     platform::clrscr();
     platform::_setcursortype(0);
     // On entry the menu window is active and these land on its first and last rows. On a

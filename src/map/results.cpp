@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "platform/screen.h"
 #include "rotator/rotator.h"
 #include "ui/state.h"
 
@@ -84,6 +85,12 @@ void draw_panel() {
     }
     std::snprintf(number.data(), number.size(), "%1.0f Miles", distance);
     panel_line(464, 10, 1, number.data());
+
+    // The same figures for the desktop's task list: "W1 Boston, MA, 79°, 2483 mi".
+    std::array<char, 96> title{};
+    std::snprintf(title.data(), title.size(), "%.*s %s, %1.0f\xC2\xB0, %1.0f mi",
+                  field_width(there.callsign), there.callsign.data(), to.data(), bearing, distance);
+    set_screen_title(title.data());
 }
 
 void draw_prompt(bool more) {

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "sdl_display.h"
+#include "module.h"
 #include "terminal_display.h"
+#include "window_module.h"
 
 namespace platform {
 namespace {
@@ -22,12 +24,46 @@ bool desktop_available() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-std::unique_ptr<Display> window(std::function<void()>& on_close, std::string& error) {
-    auto display = SdlDisplay::open(&error);
-    if (display) {
-        display->on_close(std::move(on_close));
+// The window with the module that holds its code, which must stay loaded while the window
+// lives: the window goes first.
+class ModuleWindow : public Display {
+  public:
+    ModuleWindow(std::unique_ptr<Module> module, std::unique_ptr<Display> window)
+        : module_(std::move(module)), window_(std::move(window)) {}
+
+    void present(ScreenMode mode, const TextConsole& text,
+                 const GraphicsSurface& graphics) override {
+        window_->present(mode, text, graphics);
     }
-    return display;
+    Key wait_key() override { return window_->wait_key(); }
+    void set_title(const std::string& title) override { window_->set_title(title); }
+    void release() override { window_->release(); }
+
+  private:
+    std::unique_ptr<Module> module_;
+    std::unique_ptr<Display> window_;
+};
+
+std::unique_ptr<Display> window(std::function<void()>& on_close, std::string& error) {
+    auto module = Module::load(kWindowModuleFile, &error);
+    if (!module) {
+        return nullptr;
+    }
+    auto* open = module->function<OpenWindowFunction>(kOpenWindowFunction);
+    if (open == nullptr) {
+        error = std::string(kWindowModuleFile) + " has no " + kOpenWindowFunction +
+                " (a module from another build?)";
+        return nullptr;
+    }
+    WindowRequest request{std::move(on_close), nullptr, {}};
+    open(request);
+    if (!request.display) {
+        error = std::move(request.error);
+        // Not opened: the callback is still ours for the next try.
+        on_close = std::move(request.on_close);
+        return nullptr;
+    }
+    return std::make_unique<ModuleWindow>(std::move(module), std::move(request.display));
 }
 
 }  // namespace

@@ -166,29 +166,6 @@ void render_graphics(const GraphicsSurface& graphics,
     }
 }
 
-Rect letterbox(int width, int height) {
-    if (width <= 0 || height <= 0) {
-        return {};
-    }
-    // 64-bit products: window sizes are small, but a bad size must not overflow.
-    const std::int64_t w = width, h = height;
-    Rect r;
-    if (w * 3 >= h * 4) {
-        r.h = height;
-        r.w = static_cast<int>(h * 4 / 3);
-    } else {
-        r.w = width;
-        r.h = static_cast<int>(w * 3 / 4);
-    }
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
-}
-
-int initial_scale(int usable_width, int usable_height) {
-    return usable_width >= 2 * kGraphicsWidth && usable_height >= 2 * kGraphicsHeight ? 2 : 1;
-}
-
 std::optional<Key> key_from_keydown(std::int32_t keycode, std::uint16_t modifiers) {
     for (const KeyMapping& m : kKeys) {
         if (m.keycode == keycode) {
@@ -206,6 +183,11 @@ std::optional<Key> key_from_keydown(std::int32_t keycode, std::uint16_t modifier
         return Key::plain(static_cast<std::uint8_t>(keycode - SDLK_a + 1));
     }
     return std::nullopt;
+}
+
+bool toggles_full_screen(std::int32_t keycode, std::uint16_t modifiers) {
+    const bool alt = (modifiers & KMOD_ALT) != 0;
+    return keycode == SDLK_F11 || (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER));
 }
 
 std::vector<std::uint8_t> cp437_from_utf8(std::string_view text) {
@@ -233,13 +215,19 @@ std::vector<std::uint8_t> cp437_from_utf8(std::string_view text) {
 
 }  // namespace sdl
 
+namespace {
+// Whether a window owns SDL now: SDL is one per process, and a second owner's SDL_Quit would
+// leave the first waiting on an event queue that no longer exists.
+bool window_open = false;
+}  // namespace
+
 // Everything SDL hands out, destroyed in reverse order of creation.
 struct SdlDisplay::Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
 
-    Window() = default;
+    Window() { window_open = true; }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     ~Window() {
@@ -253,10 +241,17 @@ struct SdlDisplay::Window {
             SDL_DestroyWindow(window);
         }
         SDL_Quit();
+        window_open = false;
     }
 };
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(std::string* error) {
+    if (window_open) {
+        if (error != nullptr) {
+            *error = "the window is already open";
+        }
+        return nullptr;
+    }
     // Ctrl+C and kill in the starting terminal keep ending the program at once, also
     // while it is busy and not reading keys.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -280,19 +275,22 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::string* error) {
 
     SDL_Rect usable{};
     SDL_DisplayMode mode{};
-    int scale = 1;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = sdl::initial_scale(usable.w, usable.h);
-    } else if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
-        scale = sdl::initial_scale(mode.w, mode.h);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+        usable.w = mode.w;
+        usable.h = mode.h;
     }
-    w->window =
-        SDL_CreateWindow("Talvoren", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kGraphicsWidth * scale, kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE);
+    // Below 1x the picture loses detail, so the window is never made smaller than the
+    // picture, unless the desktop itself is.
+    const sdl::Size minimum = sdl::minimum_window(usable.w, usable.h);
+    const int scale = sdl::initial_scale(usable.w, usable.h);
+    const int width = scale > 1 ? kGraphicsWidth * scale : minimum.w;
+    const int height = scale > 1 ? kGraphicsHeight * scale : minimum.h;
+    w->window = SDL_CreateWindow("Talvoren", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                 height, SDL_WINDOW_RESIZABLE);
     if (w->window == nullptr) {
         return fail();
     }
-    SDL_SetWindowMinimumSize(w->window, kGraphicsWidth / 2, kGraphicsHeight / 2);
+    SDL_SetWindowMinimumSize(w->window, minimum.w, minimum.h);
     w->renderer = SDL_CreateRenderer(w->window, -1, 0);
     if (w->renderer == nullptr) {
         return fail();
@@ -309,12 +307,30 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::string* error) {
 }
 
 SdlDisplay::SdlDisplay(Token, std::unique_ptr<Window> window)
-    : window_(std::move(window)), pixels_(sdl::kGraphicsPicturePixels) {}
+    : window_(std::move(window)),
+      pixels_(sdl::kGraphicsPicturePixels),
+      shrunk_(sdl::kGraphicsPicturePixels) {}
 
 SdlDisplay::~SdlDisplay() = default;
 
 void SdlDisplay::release() {
     window_.reset();
+}
+
+void SdlDisplay::set_title(const std::string& title) {
+    if (window_) {
+        SDL_SetWindowTitle(window_->window, title.c_str());
+    }
+}
+
+bool SdlDisplay::full_screen() const {
+    return window_ && (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlDisplay::toggle_full_screen() {
+    // The desktop's own resolution: the picture stays 4:3 between black bars.
+    SDL_SetWindowFullscreen(window_->window, full_screen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    show();
 }
 
 std::int64_t SdlDisplay::blink_ms() const {
@@ -346,13 +362,23 @@ void SdlDisplay::show() {
                          std::span<std::uint32_t, sdl::kTextPicturePixels>(
                              pixels_.data(), sdl::kTextPicturePixels));
     }
-    const SDL_Rect source{0, 0, kGraphicsWidth, height};
-    SDL_UpdateTexture(window_->texture, &source, pixels_.data(),
-                      kGraphicsWidth * static_cast<int>(sizeof(std::uint32_t)));
-
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(window_->renderer, &out_w, &out_h);
-    const sdl::Rect area = sdl::letterbox(out_w, out_h);
+    const sdl::Placement placement = sdl::place_picture(out_w, out_h);
+    const sdl::Rect& area = placement.area;
+    SDL_Rect source{0, 0, kGraphicsWidth, height};
+    if (placement.scale == 0 && area.w > 0 && area.h > 0) {
+        // Shrunk here rather than by the renderer, whose filters drop whole rows. The 400
+        // lines of the text screen may still need stretching to the area's height, which
+        // loses nothing.
+        source = {0, 0, area.w, std::min(area.h, height)};
+        sdl::area_average(pixels_, kGraphicsWidth, height, shrunk_, source.w, source.h);
+        SDL_UpdateTexture(window_->texture, &source, shrunk_.data(),
+                          source.w * static_cast<int>(sizeof(std::uint32_t)));
+    } else {
+        SDL_UpdateTexture(window_->texture, &source, pixels_.data(),
+                          kGraphicsWidth * static_cast<int>(sizeof(std::uint32_t)));
+    }
     const SDL_Rect dest{area.x, area.y, area.w, area.h};
     SDL_SetRenderDrawColor(window_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(window_->renderer);
@@ -363,8 +389,12 @@ void SdlDisplay::show() {
 void SdlDisplay::handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-            if (const auto key =
-                    sdl::key_from_keydown(event.key.keysym.sym, event.key.keysym.mod)) {
+            if (sdl::toggles_full_screen(event.key.keysym.sym, event.key.keysym.mod)) {
+                if (event.key.repeat == 0) {
+                    toggle_full_screen();
+                }
+            } else if (const auto key =
+                           sdl::key_from_keydown(event.key.keysym.sym, event.key.keysym.mod)) {
                 pending_.push_back(*key);
             }
             break;
@@ -402,7 +432,8 @@ void SdlDisplay::handle_event(const SDL_Event& event) {
 
 Key SdlDisplay::wait_key() {
     while (pending_.empty()) {
-        if (closed_ || !window_) {
+        // A window whose SDL has been shut down has no events to wait for.
+        if (closed_ || !window_ || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             return Key::plain(kKeyEscape);
         }
         const bool blinking =

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "display.h"
+#include "window_picture.h"
 
 union SDL_Event;
 
@@ -59,23 +60,15 @@ void render_text(const TextConsole& text, BlinkPhase phase,
 void render_graphics(const GraphicsSurface& graphics,
                      std::span<std::uint32_t, kGraphicsPicturePixels> out);
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Rect&) const = default;
-};
-// The largest 4:3 area centred in a window of that many pixels; the rest is black bars.
-// Empty for a window without area.
-Rect letterbox(int width, int height);
-
-// The window's first size as a multiple of 640 x 480: 2 when the desktop's usable area
-// holds 1280 x 960, otherwise 1.
-int initial_scale(int usable_width, int usable_height);
-
 // The key a key press gives the program, from SDL's key code and modifier bits: Escape,
 // Enter (both), Backspace and Tab as their codes, Ctrl with a letter as 1 to 26, the
 // function keys F1-F10 and the cursor block (also the keypad's with Num Lock off) as
 // extended keys. Nothing for printable keys, which arrive as text, nor for bare modifiers.
 std::optional<Key> key_from_keydown(std::int32_t keycode, std::uint16_t modifiers);
+
+// Whether a key press is the window's own full-screen toggle, Alt+Enter or F11, which the
+// window keeps for itself as PC emulators do.
+bool toggles_full_screen(std::int32_t keycode, std::uint16_t modifiers);
 
 // The code page 437 bytes of typed text (UTF-8): ASCII 32-126 as themselves, other
 // characters by their place in code page 437 above 127; characters code page 437 lacks,
@@ -90,7 +83,8 @@ class SdlDisplay : public Display {
 
   public:
     // The window, or nullptr with SDL's reason in *error (when error is not null) when none
-    // can be opened. One SDL display at a time: it owns SDL from here to release().
+    // can be opened. One SDL display at a time: it owns SDL from here to release(), and
+    // another open meanwhile fails.
     static std::unique_ptr<SdlDisplay> open(std::string* error);
 
     SdlDisplay(Token, std::unique_ptr<Window> window);
@@ -108,11 +102,15 @@ class SdlDisplay : public Display {
     // Sleeps in SDL's event wait; wakes only for events and, while the text screen
     // blinks, at the next blink toggle.
     Key wait_key() override;
+    void set_title(const std::string& title) override;
     // Closes the window and shuts SDL down; again is harmless.
     void release() override;
 
+    bool full_screen() const;
+
   private:
     void show();
+    void toggle_full_screen();
     std::int64_t blink_ms() const;
     void handle_event(const SDL_Event& event);
 
@@ -120,6 +118,7 @@ class SdlDisplay : public Display {
     std::function<void()> on_close_;
     std::deque<Key> pending_;
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> shrunk_;
     ScreenMode mode_ = ScreenMode::text;
     const TextConsole* text_ = nullptr;
     const GraphicsSurface* graphics_ = nullptr;

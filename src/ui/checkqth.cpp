@@ -19,6 +19,7 @@
 #include "platform/file_rewrite.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "platform/screen.h"
 #include "ui/menu.h"
 #include "ui/state.h"
 
@@ -299,6 +300,7 @@ void checkqth(std::int16_t force) {
         }
     }
 
+    platform::set_screen_title("home station setup");
     if (!HomeForm{}.run()) {
         return;
     }
@@ -314,6 +316,7 @@ void checkqth(std::int16_t force) {
 }
 
 void show_home_station() {
+    platform::set_screen_title("home station");
     window(9, 7, 71, 20);
     textbackground(kLightGrey);
     clrscr();

@@ -28,6 +28,10 @@ struct Field {
     int label_column;
     int input_column;
 };
+// The window's name for each search prompt, in the same order; the callsign is asked on the
+// main menu itself.
+constexpr std::array<const char*, 4> kSearchTitles = {"main menu", "city search", "state search",
+                                                      "country search"};
 constexpr std::array<Field, 4> kFields = {{
     {searchtext[17], 23, 33},
     {searchtext[18], 19, 25},
@@ -109,6 +113,7 @@ enum class Outcome { found, menu, not_found };
 // Asks for the search text of one kind and looks it up.
 Outcome search(std::int16_t kind, char first) {
     fkey = kind;
+    set_screen_title(kSearchTitles[static_cast<std::size_t>(kind)]);
     input.fill('\0');
     input[0] = first;
     clear_row(10);
@@ -155,6 +160,7 @@ std::int16_t destination_search() {
     }
     fkey = 0;
     for (;;) {
+        set_screen_title("main menu");
         const int key = getch();
         if (key == kKeyEscape) {
             quit();

@@ -44,7 +44,7 @@ farewell_line=$(grep -nF '73 from Q3VEX' <<<"$out" | cut -d: -f1)
 installed_line=$(grep -nF "Talvoren Program is installed." <<<"$out" | cut -d: -f1)
 [ -n "$farewell_line" ] && [ "$farewell_line" -lt "$installed_line" ] ||
   { echo "the installer's message must follow the program's farewell"; echo "$out"; exit 1; }
-for f in talvoren location.dat worldmap.dat README libtalvoren-rotator.so; do
+for f in talvoren libtalvoren-window.so location.dat worldmap.dat README libtalvoren-rotator.so; do
   [ -f "$work/home/TALVOREN/$f" ] || { echo "not installed: $f"; ls "$work/home/TALVOREN"; exit 1; }
 done
 cmp "$work/home/TALVOREN/cty.dat" "$dist/cty.dat" || { echo "cty.dat not installed"; exit 1; }

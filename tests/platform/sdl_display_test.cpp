@@ -13,7 +13,6 @@ namespace platform {
 namespace {
 
 using sdl::BlinkPhase;
-using sdl::Rect;
 using Glyph = std::array<std::uint8_t, 16>;
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
@@ -85,6 +84,26 @@ TEST(SdlKeys, KeyPressesGiveTheProgramsCodesAndPrintableKeysNothing) {
     }
 }
 
+TEST(SdlKeys, AltEnterAndF11AreTheWindowsFullScreenToggle) {
+    const KeyRow rows[] = {
+        {SDLK_RETURN, KMOD_LALT, {}}, {SDLK_RETURN, KMOD_RALT, {}}, {SDLK_KP_ENTER, KMOD_LALT, {}},
+        {SDLK_F11, KMOD_NONE, {}},    {SDLK_F11, KMOD_LSHIFT, {}},
+    };
+    for (const KeyRow& row : rows) {
+        EXPECT_TRUE(sdl::toggles_full_screen(row.keycode, row.mod)) << SDL_GetKeyName(row.keycode);
+    }
+    const KeyRow others[] = {
+        {SDLK_RETURN, KMOD_NONE, {}},
+        {SDLK_RETURN, KMOD_LCTRL, {}},
+        {SDLK_F10, KMOD_NONE, {}},
+        {SDLK_a, KMOD_LALT, {}},
+    };
+    for (const KeyRow& row : others) {
+        EXPECT_FALSE(sdl::toggles_full_screen(row.keycode, row.mod))
+            << SDL_GetKeyName(row.keycode) << " mod " << row.mod;
+    }
+}
+
 struct TextRow {
     const char* utf8;
     std::vector<std::uint8_t> bytes;
@@ -117,37 +136,7 @@ TEST(SdlKeys, TypedTextBecomesCodePage437) {
     }
 }
 
-// ---- Window geometry and blink ----
-
-TEST(SdlGeometry, LetterboxKeepsFourByThreeCentred) {
-    const struct {
-        int w, h;
-        Rect r;
-    } rows[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {1280, 960, {0, 0, 1280, 960}},
-        {1920, 1080, {240, 0, 1440, 1080}},
-        {800, 1000, {0, 200, 800, 600}},
-        {641, 480, {0, 0, 640, 480}},
-        {643, 480, {1, 0, 640, 480}},
-        {3, 3, {0, 0, 3, 2}},
-        {0, 480, {}},
-        {640, -1, {}},
-        {2000000000, 3, {999999998, 0, 4, 3}},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(sdl::letterbox(row.w, row.h), row.r) << row.w << " x " << row.h;
-    }
-}
-
-TEST(SdlGeometry, WindowStartsDoubleWhereTheDesktopHasRoom) {
-    EXPECT_EQ(sdl::initial_scale(1600, 1200), 2);
-    EXPECT_EQ(sdl::initial_scale(1280, 960), 2);
-    EXPECT_EQ(sdl::initial_scale(1920, 1040), 2);
-    EXPECT_EQ(sdl::initial_scale(1366, 728), 1);
-    EXPECT_EQ(sdl::initial_scale(1279, 2000), 1);
-    EXPECT_EQ(sdl::initial_scale(0, 0), 1);
-}
+// ---- Blink ----
 
 TEST(SdlBlink, CursorTogglesTwiceAsOftenAsBlinkingCharacters) {
     const struct {
@@ -327,12 +316,19 @@ class SdlWindow : public ::testing::Test {
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
 
+    // The id of the one window there is, or 0.
+    static Uint32 window_id() {
+        for (Uint32 id = 1; id < 64; ++id) {
+            if (SDL_GetWindowFromID(id) != nullptr) {
+                return id;
+            }
+        }
+        return 0;
+    }
+
     // The window's pixel as last presented.
     static std::uint32_t shown(int x, int y) {
-        SDL_Window* window = nullptr;
-        for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
-            window = SDL_GetWindowFromID(id);
-        }
+        SDL_Window* window = SDL_GetWindowFromID(window_id());
         if (window == nullptr) {
             ADD_FAILURE() << "no window";
             return 0;
@@ -397,6 +393,71 @@ TEST_F(SdlWindow, KeysArriveOnceEachInOrder) {
     EXPECT_EQ(display->wait_key(), Key::plain(0x82));
     EXPECT_EQ(display->wait_key(), Key::plain('a'));
     EXPECT_EQ(display->wait_key(), Key::plain(kKeyEnter));
+}
+
+TEST_F(SdlWindow, FullScreenKeysToggleAndNeverReachTheProgram) {
+    display->present(ScreenMode::graphics, text, graphics);
+    push_key(SDLK_RETURN, KMOD_LALT);
+    push_text("x");
+    EXPECT_EQ(display->wait_key(), Key::plain('x'));
+    EXPECT_TRUE(display->full_screen());
+    push_key(SDLK_F11);
+    push_key(SDLK_RETURN);
+    EXPECT_EQ(display->wait_key(), Key::plain(kKeyEnter));
+    EXPECT_FALSE(display->full_screen());
+}
+
+TEST_F(SdlWindow, WindowSmallerThanThePictureShowsItAveraged) {
+    // A desktop may ignore the minimum size; SDL itself keeps to it, so lift it here.
+    SDL_Window* window = SDL_GetWindowFromID(window_id());
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowMinimumSize(window, 1, 1);
+    SDL_SetWindowSize(window, 700, 400);
+    graphics.set_background(8);
+    graphics.set_color(10);
+    graphics.out_text(500, 464, "5375 Miles");
+    display->present(ScreenMode::graphics, text, graphics);
+
+    std::vector<std::uint32_t> picture(sdl::kGraphicsPicturePixels);
+    sdl::render_graphics(graphics, std::span<std::uint32_t, sdl::kGraphicsPicturePixels>(picture));
+    std::vector<std::uint32_t> expected(533 * 400);
+    sdl::area_average(picture, 640, 480, expected, 533, 400);
+    for (int y = 380; y < 400; ++y) {
+        for (int x = 410; x < 500; ++x) {
+            ASSERT_EQ(shown(83 + x, y), expected[static_cast<std::size_t>(y * 533 + x)])
+                << x << "," << y;
+        }
+    }
+    EXPECT_EQ(shown(82, 200), kBlack);
+    EXPECT_EQ(shown(616, 200), kBlack);
+}
+
+TEST_F(SdlWindow, TitleNamesTheScreen) {
+    display->set_title("Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi");
+    SDL_Window* window = SDL_GetWindowFromID(window_id());
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi");
+    display->release();
+    display->set_title("Talvoren: main menu");  // nothing to name any more, and no harm
+}
+
+TEST_F(SdlWindow, ASecondWindowWaitsUntilTheFirstIsReleased) {
+    std::string error;
+    EXPECT_EQ(SdlDisplay::open(&error), nullptr);
+    EXPECT_FALSE(error.empty());
+    // The first is untouched by the refused second.
+    display->present(ScreenMode::text, text, graphics);
+    push_text("a");
+    EXPECT_EQ(display->wait_key(), Key::plain('a'));
+
+    display->release();
+    auto second = SdlDisplay::open(&error);
+    ASSERT_NE(second, nullptr) << error;
+    // The released one never waits on the new window's events.
+    push_text("b");
+    EXPECT_EQ(display->wait_key(), Key::plain(kKeyEscape));
+    second->present(ScreenMode::text, text, graphics);
+    EXPECT_EQ(second->wait_key(), Key::plain('b'));
 }
 
 TEST_F(SdlWindow, ClosingRunsTheCallbackThenGivesEscape) {
