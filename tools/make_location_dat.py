@@ -27,14 +27,14 @@ import sys
 import unicodedata
 import xml.etree.ElementTree as ET
 
+from location_tables import (CALL_AREAS, CAPITAL, CITY_NAMES, COUNTRY_NAMES, DISTRICTS,
+                             ENTITY_CITIES, ENTITY_STATES)
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CTY_DAT = ROOT / "data" / "sources" / "cty.dat"
 CITIES_TSV = ROOT / "data" / "sources" / "district-cities.tsv"
 PLACES_TSV = ROOT / "data" / "sources" / "places.tsv"
 MAX_RECORDS = 560  # the editor takes 700; the rest is the user's
-
-from location_tables import (CALL_AREAS, CAPITAL, CITY_NAMES, COUNTRY_NAMES, DISTRICTS,
-                             ENTITY_CITIES, ENTITY_STATES)
 
 
 CITIES_HEADER = """\
