@@ -6,22 +6,27 @@
 #include "ui/state.h"
 
 void get_locations() {
-    records = 0;
     const FileHandle file = open_file("location.dat", "rb");
     if (!file) {
+        records = 0;
         std::snprintf(exitmessage.data(), exitmessage.size(),
                       "\"Get_Locations\" Can't open LOCATION.DAT file.");
         quit();
     }
-    // The spare slot behind the 700 records is never loaded.
-    while (records < kMaxRecords &&
-           std::fread(&destination[records], sizeof(locations), 1, file.get()) == 1) {
-        ++records;
-    }
     // A table cut short by a failing disk must not be written back over the whole file.
-    if (std::ferror(file.get())) {
+    if (!load_locations(file.get())) {
         std::snprintf(exitmessage.data(), exitmessage.size(),
                       "\"Get_Locations\" Error while reading location.dat.");
         quit();
     }
+}
+
+bool load_locations(std::FILE* file) {
+    records = 0;
+    // The spare slot behind the 700 records is never loaded.
+    while (records < kMaxRecords &&
+           std::fread(&destination[records], sizeof(locations), 1, file) == 1) {
+        ++records;
+    }
+    return !std::ferror(file);
 }

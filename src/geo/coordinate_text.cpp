@@ -5,7 +5,13 @@
 #include <string>
 
 double leading_number(const char* text) {
+    const char* end = nullptr;
+    return leading_number(text, &end);
+}
+
+double leading_number(const char* text, const char** end) {
     const char* p = text;
+    *end = text;
     const auto digit = [](const char* c) { return std::isdigit(static_cast<unsigned char>(*c)); };
     while (std::isspace(static_cast<unsigned char>(*p))) {
         ++p;
@@ -37,6 +43,7 @@ double leading_number(const char* text) {
             }
         }
     }
+    *end = p;
     // Only the characters checked above reach strtod, so it cannot read more than they show.
     return std::strtod(std::string(start, p).c_str(), nullptr);
 }

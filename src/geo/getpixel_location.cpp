@@ -16,57 +16,61 @@ std::int16_t to_pixel(double value) {
 
 }  // namespace
 
-void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min,
-                       std::int16_t heading) {
+great_circle great_circle_from_home(double latitude_deg, double west_longitude_deg) {
     const double a = qth.latitude * kPi / kHalfTurnDegrees;
-    const double b =
-        (latitude_min / static_cast<double>(kMinutesPerDegree)) * kPi / kHalfTurnDegrees;
-    // The point's longitude turns West positive, like the home station's.
-    const int west_min = -static_cast<int>(longitude_min);
-    double l = qth.longitude * kPi / kHalfTurnDegrees -
-               (west_min / static_cast<double>(kMinutesPerDegree)) * kPi / kHalfTurnDegrees;
+    const double b = latitude_deg * kPi / kHalfTurnDegrees;
+    double l = qth.longitude * kPi / kHalfTurnDegrees - west_longitude_deg * kPi / kHalfTurnDegrees;
     if (l < kMinusPi) {
         l += kTwoPi;
     } else if (l > kPi) {
         l -= kTwoPi;
     }
 
-    double c = 0.0;
-    double d = 0.0;
     // A home station with a coordinate that is not a number (a damaged HOMEQTH.DAT) is
     // treated like the point lying on it: centre pixel, bearing 0, distance 0.
     const bool usable = std::isfinite(a) && std::isfinite(l);
-    if (usable && !(a == b && l == 0.0)) {
-        // Rounding can push the cosine of the central angle just past +-1 near the home
-        // station and its antipode.
-        double cos_d = std::sin(a) * std::sin(b) + std::cos(a) * std::cos(b) * std::cos(l);
-        if (cos_d > 1.0) {
-            cos_d = 1.0;
-        } else if (cos_d < kLowestCosine) {
-            cos_d = kLowestCosine;
-        }
-        d = std::acos(cos_d);
-
-        // A point that rounds onto the home station has no direction of its own: it counts
-        // as due North.
-        const double divisor = std::cos(a) * std::sin(d);
-        c = divisor == 0.0 ? 1.0 : (std::sin(b) - std::sin(a) * std::cos(d)) / divisor;
-        if (c > 1.0) {
-            c = 0.0;
-        } else if (c < kLowestCosine) {
-            c = kPi;
-        } else {
-            c = std::acos(c);
-        }
-        if (l < 0.0) {
-            c = kTwoPi - c;
-        }
-        bearing = c * kHalfTurnDegrees / kPi;
-        distance = d * kHalfTurnDegrees * kMilesPerDegree / kPi;
-    } else {
-        bearing = 0.0;
-        distance = 0.0;
+    if (!usable || (a == b && l == 0.0)) {
+        return great_circle{0.0, 0.0, 0.0, 0.0};
     }
+    // Rounding can push the cosine of the central angle just past +-1 near the home
+    // station and its antipode.
+    double cos_d = std::sin(a) * std::sin(b) + std::cos(a) * std::cos(b) * std::cos(l);
+    if (cos_d > 1.0) {
+        cos_d = 1.0;
+    } else if (cos_d < kLowestCosine) {
+        cos_d = kLowestCosine;
+    }
+    const double d = std::acos(cos_d);
+
+    // A point that rounds onto the home station has no direction of its own: it counts
+    // as due North.
+    const double divisor = std::cos(a) * std::sin(d);
+    double c = divisor == 0.0 ? 1.0 : (std::sin(b) - std::sin(a) * std::cos(d)) / divisor;
+    if (c > 1.0) {
+        c = 0.0;
+    } else if (c < kLowestCosine) {
+        c = kPi;
+    } else {
+        c = std::acos(c);
+    }
+    if (l < 0.0) {
+        c = kTwoPi - c;
+    }
+    return great_circle{c, d, c * kHalfTurnDegrees / kPi,
+                        d * kHalfTurnDegrees * kMilesPerDegree / kPi};
+}
+
+void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min,
+                       std::int16_t heading) {
+    // The point's longitude turns West positive, like the home station's.
+    const int west_min = -static_cast<int>(longitude_min);
+    const great_circle path =
+        great_circle_from_home(latitude_min / static_cast<double>(kMinutesPerDegree),
+                               west_min / static_cast<double>(kMinutesPerDegree));
+    bearing = path.bearing_deg;
+    distance = path.distance_mi;
+    const double c = path.c_rad;
+    const double d = path.d_rad;
 
     // Quadrants run clockwise from North; an angle on a boundary goes to the later one.
     int quadrant = 0;

@@ -1,5 +1,7 @@
 #include "geo/locator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -42,4 +44,19 @@ std::optional<GridCentre> locator_centre(std::string_view text) {
         north_deg += lat * cell_north_deg;
     }
     return GridCentre{north_deg + cell_north_deg / 2, -(east_deg + cell_east_deg / 2)};
+}
+
+std::array<char, 7> locator_of(double latitude_deg, double west_longitude_deg) {
+    // Counted from the South pole and the 180th meridian West, in units of the subsquare
+    // (2.5 minutes of latitude, 5 of longitude), the last unit taking the far edge.
+    const auto units = [](double from_edge_deg, double units_per_deg, int count) {
+        const double u = std::floor(from_edge_deg * units_per_deg);
+        return std::isfinite(u) ? static_cast<int>(std::clamp(u, 0.0, count - 1.0)) : 0;
+    };
+    const int lat = units(latitude_deg + 90.0, 24.0, 180 * 24);
+    const int lon = units(180.0 - west_longitude_deg, 12.0, 180 * 24);
+    return {static_cast<char>('A' + lon / 240),       static_cast<char>('A' + lat / 240),
+            static_cast<char>('0' + lon / 24 % 10),   static_cast<char>('0' + lat / 24 % 10),
+            static_cast<char>('a' + lon % 24),        static_cast<char>('a' + lat % 24),
+            '\0'};
 }

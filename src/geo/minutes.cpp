@@ -1,5 +1,6 @@
 #include "geo/minutes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,4 +22,9 @@ std::int16_t degrees_to_minutes(double degrees) {
         return std::numeric_limits<std::int16_t>::max();
     }
     return static_cast<std::int16_t>(minutes);
+}
+
+std::int16_t east_minutes(double west_degrees) {
+    const int east = -static_cast<int>(degrees_to_minutes(west_degrees));
+    return static_cast<std::int16_t>(std::min<int>(east, std::numeric_limits<std::int16_t>::max()));
 }

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 
 #include "geo/getpixel_location.h"
 #include "geo/minutes.h"
@@ -31,12 +30,6 @@ CallsignText callsign_text(const std::array<char, sizeof(locations::callsign)>& 
     return text;
 }
 
-// West-positive degrees to East-positive minutes; the far end of the 16-bit range has no
-// opposite, so the negated value is pinned into it.
-std::int16_t east_minutes(double west_degrees) {
-    const int east = -static_cast<int>(degrees_to_minutes(west_degrees));
-    return static_cast<std::int16_t>(std::min<int>(east, std::numeric_limits<std::int16_t>::max()));
-}
 
 void justify(drawline_layout::TextAnchor anchor) {
     settextjustify(anchor.horizontal, anchor.vertical);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/match.h"
+#include "db/place_text.h"
 #include "map/map_screen.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -25,31 +26,6 @@ constexpr std::array<const char*, 8> final_text = {
 constexpr int kPanelX = 530;
 // Longest destination line that fits beside the disc; a longer one is split in two.
 constexpr std::size_t kOneLine = 27;
-
-using PlaceText = std::array<char, 48>;
-
-// Fields are printed up to their width even when a record from disk lacks the terminator.
-template <std::size_t N>
-int field_width(const std::array<char, N>&) {
-    return static_cast<int>(N);
-}
-
-// The country alone without a city; the city with its state, or with the country when it has
-// no state.
-PlaceText place_text(const locations& place) {
-    PlaceText text{};
-    if (place.city[0] == '\0') {
-        std::snprintf(text.data(), text.size(), "%.*s", field_width(place.country),
-                      place.country.data());
-    } else if (place.state[0] == '\0') {
-        std::snprintf(text.data(), text.size(), "%.*s, %.*s", field_width(place.city),
-                      place.city.data(), field_width(place.country), place.country.data());
-    } else {
-        std::snprintf(text.data(), text.size(), "%.*s, %.*s", field_width(place.city),
-                      place.city.data(), field_width(place.state), place.state.data());
-    }
-    return text;
-}
 
 void panel_line(int y, int color, int size, const char* text) {
     setcolor(color);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "db/home_station.h"
 #include "db/qthtext.h"
 #include "geo/coordinate_text.h"
 #include "geo/locator.h"
@@ -27,7 +28,6 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kHomeFile = "HOMEQTH.DAT";
 
 constexpr int kBlack = 0;
 constexpr int kBlue = 1;
@@ -285,18 +285,14 @@ void restore_menu() {
 }  // namespace
 
 void checkqth(std::int16_t force) {
-    {
-        const FileHandle homeqth = open_file(kHomeFile, "rb");
-        if (homeqth && force != 1) {
-            if (std::fread(&qth, 1, sizeof qth, homeqth.get()) != sizeof qth) {
+    if (force != 1) {
+        switch (read_home_station(qth)) {
+            case home_read::read:
+                return;
+            case home_read::short_file:
                 fail("Cannot read homeqth data");
-            }
-            // A file from elsewhere may lack terminators; every reader relies on them.
-            qth.callsign.back() = '\0';
-            qth.city.back() = '\0';
-            qth.state.back() = '\0';
-            qth.country.back() = '\0';
-            return;
+            case home_read::missing:
+                break;
         }
     }
 

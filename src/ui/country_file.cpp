@@ -8,16 +8,14 @@
 #include <string>
 
 #include "db/cty.h"
+#include "db/cty_file.h"
 #include "db/prefix_record.h"
-#include "platform/file_handle.h"
 #include "platform/screen.h"
 #include "ui/state.h"
 
 namespace {
 
 constexpr const char* kCountryFile = "cty.dat";
-// The published file is about a third of a megabyte; anything far larger is not one.
-constexpr long kMaxCountryFileBytes = 16L * 1024 * 1024;
 
 // Which file the table was read from, so an unchanged one is not read again.
 struct FileStamp {
@@ -33,26 +31,6 @@ struct FileStamp {
 
 std::optional<FileStamp> country_file_stamp;
 std::optional<CtyTable> country_file;
-
-std::optional<std::string> read_whole(const char* path) {
-    const FileHandle file = open_file(path, "rb");
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, n);
-        if (static_cast<long>(text.size()) > kMaxCountryFileBytes) {
-            return std::nullopt;
-        }
-    }
-    if (std::ferror(file.get())) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 void report(const std::string& status) {
     platform::set_title_status("cty", status);
@@ -75,15 +53,13 @@ void look_for_country_file() {
         return;
     }
     country_file_stamp = stamp;
-    country_file.reset();
-    const auto text = read_whole(kCountryFile);
-    if (!text) {
+    CtyError error{};
+    const cty_read outcome = read_cty_file(kCountryFile, country_file, error);
+    if (outcome == cty_read::missing || outcome == cty_read::unreadable) {
         report("cty.dat unreadable, full callsigns off");
         return;
     }
-    CtyError error{};
-    country_file = parse_cty(*text, error);
-    if (!country_file) {
+    if (outcome == cty_read::damaged) {
         char status[96];
         std::snprintf(status, sizeof status, "cty.dat damaged (line %d), full callsigns off",
                       error.line);

@@ -1,0 +1,131 @@
+// talvoren-qrb: bearings and distances for scripts and loggers, from the program's own
+// data files and computation. It only reads.
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/cty_file.h"
+#include "db/get_locations.h"
+#include "db/home_station.h"
+#include "platform/file_handle.h"
+#include "qrb/options.h"
+#include "qrb/paths.h"
+#include "qrb/report.h"
+#include "qrb/targets.h"
+#include "ui/state.h"
+
+namespace {
+
+constexpr int kAllFound = 0;
+constexpr int kSomeNotFound = 1;
+constexpr int kUsage = 2;
+
+void say(const std::string& message) {
+    std::fprintf(stderr, "talvoren-qrb: %s\n", message.c_str());
+}
+
+bool usable_position(double latitude_deg, double west_longitude_deg) {
+    return std::isfinite(latitude_deg) && std::isfinite(west_longitude_deg) &&
+           std::fabs(latitude_deg) <= 90.0 && std::fabs(west_longitude_deg) <= 180.0;
+}
+
+std::optional<station> home_of(const qrb_options& options, const target_sources& sources) {
+    if (options.home) {
+        std::string reason;
+        auto home = resolve_home(*options.home, sources, reason);
+        if (!home) {
+            say("home station '" + *options.home + "': " + reason);
+            return std::nullopt;
+        }
+        if (!usable_position(home->latitude_deg, home->west_longitude_deg)) {
+            say("home station '" + *options.home + "': its record's coordinates are damaged");
+            return std::nullopt;
+        }
+        return home;
+    }
+    locations home{};
+    switch (read_home_station(home)) {
+        case home_read::missing:
+            say(std::string("no home station: cannot open ") + kHomeFile +
+                " in this folder (run talvoren once to set it, or give --home TARGET)");
+            return std::nullopt;
+        case home_read::short_file:
+            say(std::string(kHomeFile) +
+                " is damaged: shorter than one record (set the home station again in talvoren, "
+                "or give --home TARGET)");
+            return std::nullopt;
+        case home_read::read:
+            break;
+    }
+    if (!usable_position(home.latitude, home.longitude)) {
+        say(std::string(kHomeFile) +
+            " is damaged: its coordinates are out of range (set the home station again in "
+            "talvoren, or give --home TARGET)");
+        return std::nullopt;
+    }
+    return home_station_of(home);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto options = parse_options(args, error);
+    if (!options) {
+        say(error);
+        std::fprintf(stderr, "Try 'talvoren-qrb --help' for more information.\n");
+        return kUsage;
+    }
+    if (options->help) {
+        std::fputs(kQrbHelp, stdout);
+        return kAllFound;
+    }
+    if (options->version) {
+        std::printf("talvoren-qrb (Talvoren) %s\n", TALVOREN_VERSION);
+        return kAllFound;
+    }
+
+    bool have_locations = false;
+    if (const FileHandle file = open_file("location.dat", "rb")) {
+        load_locations(file.get());
+        have_locations = true;
+    }
+    std::optional<CtyTable> cty;
+    CtyError cty_error{};
+    const cty_read cty_outcome = read_cty_file("cty.dat", cty, cty_error);
+    if (cty_outcome == cty_read::damaged) {
+        say("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " + cty_error.what +
+            "); full callsigns are looked up in location.dat only");
+    } else if (cty_outcome == cty_read::unreadable) {
+        say("cty.dat cannot be read; full callsigns are looked up in location.dat only");
+    }
+    const target_sources sources{destination.data(), records, cty ? &*cty : nullptr,
+                                 have_locations, cty.has_value()};
+
+    const auto home = home_of(*options, sources);
+    if (!home) {
+        return kSomeNotFound;
+    }
+    int status = kAllFound;
+    for (const std::string& text : options->targets) {
+        std::string reason;
+        const auto target = resolve_target(text, sources, reason);
+        if (!target) {
+            say("'" + text + "': " + reason);
+            status = kSomeNotFound;
+            continue;
+        }
+        const paths p = paths_between(*home, *target);
+        const std::string line = options->json ? json_line(*home, *target, p, options->unit)
+                                               : text_line(*target, p, options->unit);
+        std::printf("%s\n", line.c_str());
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        say("cannot write the output");
+        return kSomeNotFound;
+    }
+    return status;
+}

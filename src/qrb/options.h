@@ -1,0 +1,24 @@
+// talvoren-qrb's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qrb/report.h"
+
+struct qrb_options {
+    bool json = false;
+    distance_unit unit = distance_unit::mi;
+    std::optional<std::string> home;  // --home TARGET
+    std::vector<std::string> targets;
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments after the program's name. A word that begins with '-' and then a digit
+// or a point is a number, not an option ("47.6 -122.33"). Nothing, with the message in error,
+// for a usage error.
+std::optional<qrb_options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kQrbHelp;

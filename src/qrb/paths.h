@@ -1,0 +1,23 @@
+// Short and long path from the home station to a station, from the program's own
+// great-circle computation.
+#pragma once
+
+#include "qrb/targets.h"
+
+inline constexpr double kKilometresPerMile = 1.609344;
+
+struct path {
+    bool has_bearing;  // false where home and target coincide or are antipodes
+    double bearing_deg;
+    double distance_mi;
+    double distance_km;
+};
+
+struct paths {
+    path short_path;
+    path long_path;
+};
+
+// Sets qth to home for the computation; the short path's bearing and miles are exactly
+// those the results panel shows before rounding.
+paths paths_between(const station& home, const station& target);

@@ -1,0 +1,133 @@
+#include "qrb/report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+const char* kind_name(target_kind kind) {
+    switch (kind) {
+        case target_kind::record:
+            return "record";
+        case target_kind::country_file:
+            return "country file";
+        case target_kind::locator:
+            return "locator";
+        case target_kind::coordinates:
+            return "coordinates";
+    }
+    return "";
+}
+
+std::string number(const char* format, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// "47.6000N 122.3300W"
+std::string position(const station& s) {
+    return number("%.4f", std::fabs(s.latitude_deg)) + (s.latitude_deg < 0 ? "S " : "N ") +
+           number("%.4f", std::fabs(s.west_longitude_deg)) +
+           (s.west_longitude_deg > 0 ? "W" : "E");
+}
+
+std::string what(const station& s) {
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        if (!part.empty()) {
+            text += text.empty() ? "" : ", ";
+            text += part;
+        }
+    };
+    add(s.callsign);
+    add(s.city);
+    add(s.state);
+    add(s.country);
+    if (s.kind == target_kind::locator || s.kind == target_kind::coordinates ||
+        s.kind == target_kind::country_file) {
+        add(position(s));
+    }
+    return text + " (" + s.locator.data() + ")";
+}
+
+std::string distances(const path& p, distance_unit first) {
+    const std::string mi = number("%.0f", p.distance_mi) + " mi";
+    const std::string km = number("%.0f", p.distance_km) + " km";
+    return first == distance_unit::km ? km + " " + mi : mi + " " + km;
+}
+
+std::string bearing_text(const path& p) {
+    return p.has_bearing ? number("%.1f", p.bearing_deg) : "-";
+}
+
+// A text as a JSON string. Text that is not UTF-8 (a record's 8-bit bytes) is read as
+// Latin-1, so the output always parses.
+std::string json_string(std::string_view text) {
+    const auto valid_utf8 = [](std::string_view t) {
+        for (std::size_t k = 0; k < t.size();) {
+            const auto c = static_cast<unsigned char>(t[k]);
+            const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3
+                                             : (c >> 3) == 0x1E ? 4 : 0;
+            if (n == 0 || k + n > t.size() || (n == 2 && c < 0xC2)) {
+                return false;
+            }
+            for (std::size_t j = 1; j < n; ++j) {
+                if ((static_cast<unsigned char>(t[k + j]) >> 6) != 0x2) {
+                    return false;
+                }
+            }
+            k += n;
+        }
+        return true;
+    };
+    const bool utf8 = valid_utf8(text);
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_station(const station& s) {
+    return "{\"text\":" + json_string(s.text) + ",\"kind\":" + json_string(kind_name(s.kind)) +
+           ",\"callsign\":" + json_string(s.callsign) + ",\"place\":" + json_string(s.place) +
+           ",\"country\":" + json_string(s.country) + ",\"locator\":" +
+           json_string(s.locator.data()) + ",\"latitude\":" + number("%.6f", s.latitude_deg) +
+           ",\"longitude\":" + number("%.6f", -s.west_longitude_deg + 0.0) + "}";
+}
+
+std::string json_path(const path& p, distance_unit first) {
+    const std::string mi = "\"mi\":" + number("%.4f", p.distance_mi);
+    const std::string km = "\"km\":" + number("%.4f", p.distance_km);
+    return "{\"bearing\":" + (p.has_bearing ? number("%.6f", p.bearing_deg) : "null") + "," +
+           (first == distance_unit::km ? km + "," + mi : mi + "," + km) + "}";
+}
+
+}  // namespace
+
+std::string text_line(const station& target, const paths& p, distance_unit first) {
+    return target.text + " = " + what(target) + "  SP " + bearing_text(p.short_path) + "  LP " +
+           bearing_text(p.long_path) + "  SP " + distances(p.short_path, first) + "  LP " +
+           distances(p.long_path, first);
+}
+
+std::string json_line(const station& home, const station& target, const paths& p,
+                      distance_unit first) {
+    return "{\"home\":" + json_station(home) + ",\"target\":" + json_station(target) +
+           ",\"unit\":" + json_string(first == distance_unit::km ? "km" : "mi") +
+           ",\"short_path\":" + json_path(p.short_path, first) +
+           ",\"long_path\":" + json_path(p.long_path, first) + "}";
+}

@@ -1,0 +1,18 @@
+// talvoren-qrb's output: one line, or one JSON object, per target.
+#pragma once
+
+#include <string>
+
+#include "qrb/paths.h"
+#include "qrb/targets.h"
+
+enum class distance_unit { mi, km };
+
+// "W1 = W1, Boston, MA, USA (FN42li)  SP 86.6  LP 266.6  SP 2488 mi 4004 km  LP 22369 mi
+// 35999 km" on one line; a bearing that is not defined shows as "-".
+std::string text_line(const station& target, const paths& p, distance_unit first);
+
+// One JSON object on one line, with the home station, the target and both paths; numbers at
+// full precision, an undefined bearing as null, longitudes East positive.
+std::string json_line(const station& home, const station& target, const paths& p,
+                      distance_unit first);

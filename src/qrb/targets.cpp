@@ -1,0 +1,228 @@
+#include "qrb/targets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "db/cty.h"
+#include "db/match.h"
+#include "db/place_text.h"
+#include "db/prefix_record.h"
+#include "geo/coordinate_text.h"
+#include "geo/getpixel_location.h"
+#include "geo/hemisphere.h"
+#include "geo/locator.h"
+#include "geo/minutes.h"
+
+namespace {
+
+// The longest run of words that may form coordinates: "47 36 30 N 122 20 W" has seven, but
+// seconds are rare; degrees, minutes and a letter on each side make six.
+constexpr std::size_t kMaxCoordinateWords = 7;
+
+template <std::size_t N>
+std::string field_text(const std::array<char, N>& field) {
+    return std::string(field.data(), std::find(field.begin(), field.end(), '\0'));
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+bool in_range(double latitude_deg, double longitude_deg) {
+    return std::fabs(latitude_deg) <= 90.0 && std::fabs(longitude_deg) <= 180.0;
+}
+
+// Two signed decimal numbers, latitude first and longitude East positive, separated by
+// blanks or a comma; nothing else.
+std::optional<place_point> signed_decimals(std::string_view text) {
+    const std::string copy(text);
+    const char* end = nullptr;
+    const double latitude = leading_number(copy.c_str(), &end);
+    if (end == copy.c_str()) {
+        return std::nullopt;
+    }
+    const char* p = end;
+    const auto blanks = [&p] {
+        while (*p == ' ' || *p == '\t') {
+            ++p;
+        }
+    };
+    blanks();
+    if (*p == ',') {
+        ++p;
+        blanks();
+    }
+    // The numbers stand apart: "47.6-122.33" is no way to write a place.
+    if (p == end) {
+        return std::nullopt;
+    }
+    const char* second = p;
+    const double east = leading_number(second, &end);
+    if (end == second) {
+        return std::nullopt;
+    }
+    p = end;
+    blanks();
+    if (*p != '\0' || !in_range(latitude, east)) {
+        return std::nullopt;
+    }
+    return place_point{latitude, -east};
+}
+
+station record_station(const locations& r, std::string_view text, bool whole_minutes) {
+    station s{};
+    s.kind = target_kind::record;
+    s.text = std::string(text);
+    s.callsign = field_text(r.callsign);
+    s.city = field_text(r.city);
+    s.state = field_text(r.state);
+    s.country = field_text(r.country);
+    s.place = place_text(r).data();
+    if (whole_minutes) {
+        // The map's conversion: the nearest whole minute, the longitude turned East positive
+        // and back, so the computation sees the very numbers the panel's did.
+        s.latitude_deg = degrees_to_minutes(r.latitude) / static_cast<double>(kMinutesPerDegree);
+        const int west_min = -static_cast<int>(east_minutes(r.longitude));
+        s.west_longitude_deg = west_min / static_cast<double>(kMinutesPerDegree);
+    } else {
+        s.latitude_deg = r.latitude;
+        s.west_longitude_deg = r.longitude;
+    }
+    s.locator = locator_of(s.latitude_deg, s.west_longitude_deg);
+    return s;
+}
+
+station place_station(target_kind kind, std::string_view text, double latitude_deg,
+                      double west_longitude_deg) {
+    station s{};
+    s.kind = kind;
+    s.text = std::string(text);
+    s.latitude_deg = latitude_deg;
+    s.west_longitude_deg = west_longitude_deg;
+    s.locator = locator_of(latitude_deg, west_longitude_deg);
+    return s;
+}
+
+std::optional<station> resolve(std::string_view text, const target_sources& sources,
+                               bool whole_minutes, std::string& reason) {
+    if (const auto point = parse_coordinates(text)) {
+        return place_station(target_kind::coordinates, text, point->latitude_deg,
+                             point->west_longitude_deg);
+    }
+    const std::string call = upper(text);
+    if (call.empty() || call.find_first_of(" \t\n") != std::string::npos) {
+        reason = "not a callsign, a locator or coordinates";
+        return std::nullopt;
+    }
+    const int count = std::clamp(sources.count, 0, kMaxRecords);
+    for (int k = 0; k < count; ++k) {
+        if (field_text(sources.records[k].callsign) == call) {
+            return record_station(sources.records[k], text, whole_minutes);
+        }
+    }
+    if (const auto centre = locator_centre(text)) {
+        return place_station(target_kind::locator, text, centre->latitude, centre->longitude);
+    }
+    for (int k = 0; k < count; ++k) {
+        const auto& field = sources.records[k].callsign;
+        if (field_matches(field.data(), field.size(), call.c_str())) {
+            return record_station(sources.records[k], text, whole_minutes);
+        }
+    }
+    if (sources.cty != nullptr) {
+        if (const auto found = cty_find_call(*sources.cty, call)) {
+            const std::int16_t r = prefix_record(*sources.cty, *found, sources.records, count);
+            if (r >= 0) {
+                return record_station(sources.records[r], text, whole_minutes);
+            }
+            // No record stands for the entity: aim at the country file's own position.
+            const CtyEntity& entity = sources.cty->entities[static_cast<std::size_t>(found->entity)];
+            const CtyPrefix& entry = sources.cty->prefixes[static_cast<std::size_t>(found->entry)];
+            station s = place_station(target_kind::country_file, text,
+                                      entry.has_position ? entry.latitude : entity.latitude,
+                                      entry.has_position ? entry.longitude : entity.longitude);
+            s.callsign = call;
+            s.country = entity.name.data();
+            s.place = s.country;
+            return s;
+        }
+    }
+    reason = "no record in location.dat";
+    if (!sources.have_location_file) {
+        reason = "no location.dat in this folder";
+    }
+    if (!sources.have_country_file) {
+        reason += ", and no usable cty.dat for full callsigns";
+    } else if (callsign_shaped(call)) {
+        reason += " and no entity in cty.dat";
+    } else {
+        reason += ", and not a full callsign, a locator or coordinates";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<place_point> parse_coordinates(std::string_view text) {
+    if (const auto point = parse_hemisphere_coordinates(text, longitude_sign::west_positive)) {
+        return place_point{point->latitude, point->longitude};
+    }
+    return signed_decimals(text);
+}
+
+std::size_t target_words(const std::vector<std::string>& words, std::size_t first) {
+    const std::string& word = words[first];
+    const bool numeric = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) ||
+                                           word[0] == '-' || word[0] == '+' || word[0] == '.');
+    if (!numeric) {
+        return 1;
+    }
+    const std::size_t most = std::min(kMaxCoordinateWords, words.size() - first);
+    for (std::size_t n = most; n > 1; --n) {
+        std::string joined = words[first];
+        for (std::size_t k = 1; k < n; ++k) {
+            joined += ' ';
+            joined += words[first + k];
+        }
+        if (parse_coordinates(joined)) {
+            return n;
+        }
+    }
+    return 1;
+}
+
+std::vector<std::string> group_targets(const std::vector<std::string>& words) {
+    std::vector<std::string> targets;
+    for (std::size_t k = 0; k < words.size();) {
+        const std::size_t n = target_words(words, k);
+        std::string joined = words[k];
+        for (std::size_t j = 1; j < n; ++j) {
+            joined += ' ';
+            joined += words[k + j];
+        }
+        targets.push_back(joined);
+        k += n;
+    }
+    return targets;
+}
+
+std::optional<station> resolve_target(std::string_view text, const target_sources& sources,
+                                      std::string& reason) {
+    return resolve(text, sources, true, reason);
+}
+
+std::optional<station> resolve_home(std::string_view text, const target_sources& sources,
+                                    std::string& reason) {
+    return resolve(text, sources, false, reason);
+}
+
+station home_station_of(const locations& home) {
+    return record_station(home, field_text(home.callsign), false);
+}

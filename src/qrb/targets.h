@@ -1,0 +1,71 @@
+// What a target on talvoren-qrb's command line names: a callsign, a Maidenhead locator or
+// coordinates, resolved to a place with the coordinates the bearing is computed from.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/cty.h"
+#include "db/locations.h"
+
+enum class target_kind { record, country_file, locator, coordinates };
+
+struct station {
+    target_kind kind;
+    std::string text;      // as given
+    std::string callsign;  // the record's, or the typed call's; empty for a place
+    std::string city;
+    std::string state;
+    std::string country;  // the record's, or the country file's entity name
+    std::string place;    // as the results panel writes it; empty for a place
+    std::array<char, 7> locator;
+    double latitude_deg;        // North positive
+    double west_longitude_deg;  // West positive, as the records hold it
+};
+
+// What resolution can draw on: the loaded records (none when location.dat is missing) and
+// the country file (none when cty.dat is missing or damaged).
+struct target_sources {
+    const locations* records;
+    int count;
+    const CtyTable* cty;
+    bool have_location_file;
+    bool have_country_file;
+};
+
+// Coordinates as this command reads them: hemisphere letters ("47.6N 122.33W",
+// "47 36 N 122 20 W") or two signed decimal numbers, latitude first, East positive
+// ("47.6 -122.33", "-33.87,151.21"). The result is West positive like the records.
+struct place_point {
+    double latitude_deg;
+    double west_longitude_deg;
+};
+std::optional<place_point> parse_coordinates(std::string_view text);
+
+// Splits the command line's targets: a run of up to six words that begins with a number and
+// reads as coordinates is one target ("47", "36", "N", "122", "20", "W"); every other word
+// is one target.
+std::vector<std::string> group_targets(const std::vector<std::string>& words);
+// The number of words from `first` that form the next target by that rule (at least 1).
+std::size_t target_words(const std::vector<std::string>& words, std::size_t first);
+
+// A target as a point to aim at. A callsign finds, in this order: the record with exactly
+// that callsign, the first whose callsign begins with it (the program's callsign search),
+// the prefix record the country file gives for a full callsign, and the country file's own
+// position of its entity. A locator is the centre of its square. A record's coordinates are
+// taken in whole minutes, as the map and its panel take them. Nothing, with the reason in
+// reason, for a target that none of this fits.
+std::optional<station> resolve_target(std::string_view text, const target_sources& sources,
+                                      std::string& reason);
+
+// The home station as a target names it: like resolve_target, but in the record's own
+// degrees, the home station being never rounded.
+std::optional<station> resolve_home(std::string_view text, const target_sources& sources,
+                                    std::string& reason);
+
+// The home station of HOMEQTH.DAT as a station.
+station home_station_of(const locations& home);
