@@ -73,8 +73,8 @@ struct Reader {
         double last = degrees;
         for (const char mark : {'\'', '"'}) {
             skip_separators();
-            if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest.front())) ||
-                                  rest.front() == '.')) {
+            if (rest.empty() ||
+                !(std::isdigit(static_cast<unsigned char>(rest.front())) || rest.front() == '.')) {
                 return true;
             }
             const std::optional<double> part = number();

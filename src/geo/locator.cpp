@@ -55,8 +55,11 @@ std::array<char, 7> locator_of(double latitude_deg, double west_longitude_deg) {
     };
     const int lat = units(latitude_deg + 90.0, 24.0, 180 * 24);
     const int lon = units(180.0 - west_longitude_deg, 12.0, 180 * 24);
-    return {static_cast<char>('A' + lon / 240),       static_cast<char>('A' + lat / 240),
-            static_cast<char>('0' + lon / 24 % 10),   static_cast<char>('0' + lat / 24 % 10),
-            static_cast<char>('a' + lon % 24),        static_cast<char>('a' + lat % 24),
+    return {static_cast<char>('A' + lon / 240),
+            static_cast<char>('A' + lat / 240),
+            static_cast<char>('0' + lon / 24 % 10),
+            static_cast<char>('0' + lat / 24 % 10),
+            static_cast<char>('a' + lon % 24),
+            static_cast<char>('a' + lat % 24),
             '\0'};
 }

@@ -30,7 +30,6 @@ CallsignText callsign_text(const std::array<char, sizeof(locations::callsign)>& 
     return text;
 }
 
-
 void justify(drawline_layout::TextAnchor anchor) {
     settextjustify(anchor.horizontal, anchor.vertical);
 }

@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     } else if (cty_outcome == cty_read::unreadable) {
         say("cty.dat cannot be read; full callsigns are looked up in location.dat only");
     }
-    const target_sources sources{destination.data(), records, cty ? &*cty : nullptr,
-                                 have_locations, cty.has_value()};
+    const target_sources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
+                                 cty.has_value()};
 
     const auto home = home_of(*options, sources);
     if (!home) {

@@ -68,7 +68,8 @@ std::optional<qrb_options> parse_options(const std::vector<std::string>& args, s
             continue;
         }
         // The value of an option: after '=', glued to -u, or the next argument.
-        const auto value = [&](const std::string& name, std::size_t glued) -> std::optional<std::string> {
+        const auto value = [&](const std::string& name,
+                               std::size_t glued) -> std::optional<std::string> {
             if (a.size() > glued) {
                 return a.substr(glued + (a[glued] == '=' ? 1 : 0));
             }

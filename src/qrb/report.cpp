@@ -30,8 +30,7 @@ std::string number(const char* format, double value) {
 // "47.6000N 122.3300W"
 std::string position(const station& s) {
     return number("%.4f", std::fabs(s.latitude_deg)) + (s.latitude_deg < 0 ? "S " : "N ") +
-           number("%.4f", std::fabs(s.west_longitude_deg)) +
-           (s.west_longitude_deg > 0 ? "W" : "E");
+           number("%.4f", std::fabs(s.west_longitude_deg)) + (s.west_longitude_deg > 0 ? "W" : "E");
 }
 
 std::string what(const station& s) {
@@ -69,8 +68,11 @@ std::string json_string(std::string_view text) {
     const auto valid_utf8 = [](std::string_view t) {
         for (std::size_t k = 0; k < t.size();) {
             const auto c = static_cast<unsigned char>(t[k]);
-            const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3
-                                             : (c >> 3) == 0x1E ? 4 : 0;
+            const std::size_t n = c < 0x80           ? 1
+                                  : (c >> 5) == 0x6  ? 2
+                                  : (c >> 4) == 0xE  ? 3
+                                  : (c >> 3) == 0x1E ? 4
+                                                     : 0;
             if (n == 0 || k + n > t.size() || (n == 2 && c < 0xC2)) {
                 return false;
             }
@@ -104,9 +106,10 @@ std::string json_string(std::string_view text) {
 std::string json_station(const station& s) {
     return "{\"text\":" + json_string(s.text) + ",\"kind\":" + json_string(kind_name(s.kind)) +
            ",\"callsign\":" + json_string(s.callsign) + ",\"place\":" + json_string(s.place) +
-           ",\"country\":" + json_string(s.country) + ",\"locator\":" +
-           json_string(s.locator.data()) + ",\"latitude\":" + number("%.6f", s.latitude_deg) +
-           ",\"longitude\":" + number("%.6f", -s.west_longitude_deg + 0.0) + "}";
+           ",\"country\":" + json_string(s.country) +
+           ",\"locator\":" + json_string(s.locator.data()) +
+           ",\"latitude\":" + number("%.8f", s.latitude_deg) +
+           ",\"longitude\":" + number("%.8f", -s.west_longitude_deg + 0.0) + "}";
 }
 
 std::string json_path(const path& p, distance_unit first) {

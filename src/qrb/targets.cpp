@@ -143,7 +143,8 @@ std::optional<station> resolve(std::string_view text, const target_sources& sour
                 return record_station(sources.records[r], text, whole_minutes);
             }
             // No record stands for the entity: aim at the country file's own position.
-            const CtyEntity& entity = sources.cty->entities[static_cast<std::size_t>(found->entity)];
+            const CtyEntity& entity =
+                sources.cty->entities[static_cast<std::size_t>(found->entity)];
             const CtyPrefix& entry = sources.cty->prefixes[static_cast<std::size_t>(found->entry)];
             station s = place_station(target_kind::country_file, text,
                                       entry.has_position ? entry.latitude : entity.latitude,

@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""talvoren-qrb run as a script would run it, checked against PROJ's geod on the program's
+sphere, with JSON parsed, exit statuses, messages and a folder it must leave untouched.
+
+Usage: qrb_test.py TALVOREN_QRB SOURCE_DIR
+"""
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+QRB = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
+SOURCE = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+
+# The program's sphere: 69.048 statute miles to the degree.
+KM_PER_MI = 1.609344
+RADIUS_M = 69.048 * KM_PER_MI * 180 / math.pi * 1000
+CIRCLE_KM = 360 * 69.048 * KM_PER_MI
+GEOD = ["geod", f"+a={RADIUS_M!r}", f"+b={RADIUS_M!r}", "+units=km", "-f", "%.10f"]
+
+BEARING_TOLERANCE_DEG = 0.01
+DISTANCE_TOLERANCE_KM = 0.1
+
+
+def record(call, city, state, country, lat, lon_west):
+    # Records hold 8-bit text; Latin-1 maps each character to its byte.
+    return struct.pack("<7s19s3s13sdd", call.encode("latin-1"), city.encode("latin-1"),
+                       state.encode("latin-1"), country.encode("latin-1"), lat, lon_west)
+
+
+# The fixture database: (callsign, city, state, country, latitude N, longitude W).
+RECORDS = [
+    ("G", "London", "", "England", 51.5, 0.12),
+    ("JA", "", "", "Japan", 36.4, -138.38),
+    ("JA1", "Tokyo", "", "Japan", 35.68, -139.77),
+    ("VK2", "Sydney", "", "Australia", -33.875, -151.21),  # half a minute: away from zero
+    ("W1", "Boston", "MA", "USA", 42.36, 71.06),
+    ("ZL1", "Auckland", "", "New Zealand", -36.85, -174.76),
+]
+HOME = ("K7ABC", "Seattle", "WA", "USA", 47.6, 122.33)
+
+
+def whole_minutes(degrees):
+    """The map's rounding of a record: nearest minute, a half minute away from zero."""
+    minutes = math.floor(abs(degrees) * 60 + 0.5)
+    return math.copysign(minutes, degrees) / 60
+
+
+def record_point(call):
+    r = next(r for r in RECORDS if r[0] == call)
+    return whole_minutes(r[4]), -whole_minutes(r[5])  # North, East positive
+
+
+SEATTLE = (47.6, -122.33)
+SYDNEY_HOME = (-33.87, 151.21)
+
+# (home argument or None for HOMEQTH.DAT, home N/E, target words, target N/E the program
+# must use, what lies between: "" for a defined bearing, "same" or "antipode").
+TABLE = [
+    (None, SEATTLE, ["W1"], record_point("W1"), ""),
+    (None, SEATTLE, ["JA1ABC"], record_point("JA1"), ""),  # through cty.dat to JA1
+    (None, SEATTLE, ["VK2"], record_point("VK2"), ""),
+    (None, SEATTLE, ["G"], record_point("G"), ""),
+    (None, SEATTLE, ["ZL1"], record_point("ZL1"), ""),
+    (None, SEATTLE, ["CN87"], (47.5, -123.0), ""),
+    (None, SEATTLE, ["FN42li"], (42.354166666666664, -71.04166666666667), ""),
+    (None, SEATTLE, ["JO62qm52"], (52.510416666666664, 13.379166666666666), ""),
+    (None, SEATTLE, ["33.87S,151.21E"], (-33.87, 151.21), ""),
+    (None, SEATTLE, ["47", "36", "N", "122", "20", "W"], (47.6, -(122 + 20 / 60)), ""),
+    (None, SEATTLE, ["-54.8", "-68.3"], (-54.8, -68.3), ""),
+    (None, SEATTLE, ["21.3N", "157.86W"], (21.3, -157.86), ""),
+    (None, SEATTLE, ["90N 0E"], (90.0, 0.0), ""),
+    (None, SEATTLE, ["90S 0E"], (-90.0, 0.0), ""),
+    (None, SEATTLE, ["0 0"], (0.0, 0.0), ""),
+    (None, SEATTLE, ["47.6", "-122.33"], SEATTLE, "same"),
+    (None, SEATTLE, ["47.6S", "57.67E"], (-47.6, 57.67), "antipode"),
+    (["--home", "-33.87", "151.21"], SYDNEY_HOME, ["W1"], record_point("W1"), ""),
+    (["--home", "-33.87", "151.21"], SYDNEY_HOME, ["IO91"], (51.5, -1.0), ""),
+    (["--home", "-33.87", "151.21"], SYDNEY_HOME, ["33.87N 28.79W"], (33.87, -28.79),
+     "antipode"),
+    (["--home=CN87"], (47.5, -123.0), ["CN87"], (47.5, -123.0), "same"),
+    (["--home", "90N 0E"], (90.0, 0.0), ["90S 0E"], (-90.0, 0.0), "antipode"),
+    (["--home", "90S 0E"], (-90.0, 0.0), ["47.6N 122.33W"], SEATTLE, ""),
+]
+
+
+def geod_inverse(a, b):
+    out = subprocess.run(GEOD + ["-I"], input=f"{a[0]!r} {a[1]!r} {b[0]!r} {b[1]!r}\n",
+                         capture_output=True, text=True, check=True).stdout.split()
+    return float(out[0]) % 360, float(out[2])
+
+
+def geod_direct(a, azimuth, km):
+    out = subprocess.run(GEOD, input=f"{a[0]!r} {a[1]!r} {azimuth!r} {km!r}\n",
+                         capture_output=True, text=True, check=True).stdout.split()
+    return float(out[0]), float(out[1])
+
+
+def angle_apart(a, b):
+    d = abs(a - b) % 360
+    return min(d, 360 - d)
+
+
+class QrbTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="talvoren-qrb-")
+        with open(os.path.join(self.dir, "location.dat"), "wb") as f:
+            f.write(b"".join(record(*r) for r in RECORDS))
+        with open(os.path.join(self.dir, "HOMEQTH.DAT"), "wb") as f:
+            f.write(record(*HOME))
+        shutil.copy(os.path.join(SOURCE, "data", "sources", "cty.dat"), self.dir)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def run_qrb(self, *args, cwd=None):
+        return subprocess.run([QRB, *args], cwd=cwd or self.dir, capture_output=True, text=True,
+                              timeout=30)
+
+    def test_agrees_with_geod_on_every_row(self):
+        for home_args, home, words, target, between in TABLE:
+            with self.subTest(home=home_args, target=words):
+                run = self.run_qrb("--json", *(home_args or []), *words)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                lines = run.stdout.splitlines()
+                self.assertEqual(len(lines), 1, run.stdout)
+                got = json.loads(lines[0])
+                # The program aims at the coordinates this table expects.
+                self.assertAlmostEqual(got["target"]["latitude"], target[0], places=6)
+                self.assertAlmostEqual(got["target"]["longitude"], target[1], places=6)
+                self.assertAlmostEqual(got["home"]["latitude"], home[0], places=6)
+                self.assertAlmostEqual(got["home"]["longitude"], home[1], places=6)
+
+                sp, lp = got["short_path"], got["long_path"]
+                for p in (sp, lp):
+                    self.assertAlmostEqual(p["km"], p["mi"] * KM_PER_MI, delta=1e-3)
+                self.assertAlmostEqual(sp["km"] + lp["km"], CIRCLE_KM, delta=1e-3)
+                azimuth, km = geod_inverse(home, target)
+                self.assertLess(abs(sp["km"] - km), DISTANCE_TOLERANCE_KM)
+                self.assertLess(abs(lp["km"] - (CIRCLE_KM - km)), DISTANCE_TOLERANCE_KM)
+                if between:
+                    # Every direction leads there: distances only.
+                    self.assertIsNone(sp["bearing"])
+                    self.assertIsNone(lp["bearing"])
+                    self.assertAlmostEqual(km, 0 if between == "same" else CIRCLE_KM / 2,
+                                           delta=DISTANCE_TOLERANCE_KM)
+                    continue
+                self.assertLess(angle_apart(sp["bearing"], azimuth), BEARING_TOLERANCE_DEG)
+                self.assertLess(angle_apart(lp["bearing"], azimuth + 180), BEARING_TOLERANCE_DEG)
+                # Setting out on the long path's bearing for its distance arrives there, within
+                # what the bearing's tolerance makes of the way.
+                arrival = geod_direct(home, lp["bearing"], lp["km"])
+                _, miss_km = geod_inverse(arrival, target)
+                self.assertLess(miss_km, DISTANCE_TOLERANCE_KM +
+                                lp["km"] * math.radians(BEARING_TOLERANCE_DEG))
+
+    def test_line_names_what_the_target_resolved_to(self):
+        run = self.run_qrb("JA1ABC", "W1", "CN87")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        lines = run.stdout.splitlines()
+        self.assertEqual(len(lines), 3)
+        self.assertRegex(lines[0], r"^JA1ABC = JA1, Tokyo, Japan \(PM95\w\w\)  SP \d+\.\d  "
+                                   r"LP \d+\.\d  SP \d+ mi \d+ km  LP \d+ mi \d+ km$")
+        self.assertRegex(lines[1], r"^W1 = W1, Boston, MA, USA \(FN42\w\w\)")
+        self.assertRegex(lines[2], r"^CN87 = 47\.5000N 123\.0000W \(CN87mm\)")
+        km_first = self.run_qrb("-u", "km", "W1").stdout
+        self.assertRegex(km_first, r"SP \d+ km \d+ mi  LP \d+ km \d+ mi$")
+        self.assertEqual(self.run_qrb("-ukm", "W1").stdout, km_first)
+        self.assertEqual(self.run_qrb("--unit=km", "W1").stdout, km_first)
+        self.assertEqual(self.run_qrb("-u", "mi", "W1").stdout, self.run_qrb("W1").stdout)
+        coincident = self.run_qrb("47.6N 122.33W").stdout
+        self.assertIn("SP -  LP -  SP 0 mi 0 km  LP 24857 mi 40004 km", coincident)
+
+    def test_shipped_data_answers_the_everyday_questions(self):
+        data = os.path.join(self.dir, "shipped")
+        os.mkdir(data)
+        for name in ("location.dat", os.path.join("sources", "cty.dat")):
+            shutil.copy(os.path.join(SOURCE, "data", name), data)
+        with open(os.path.join(data, "HOMEQTH.DAT"), "wb") as f:
+            f.write(record(*HOME))
+        run = self.run_qrb("JA1ABC", cwd=data)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertRegex(run.stdout, r"Japan.*SP \d+\.\d  LP \d+\.\d  SP \d+ mi \d+ km  LP")
+        run = self.run_qrb("--json", "CN87", "FN42", "W1", cwd=data)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        objects = [json.loads(line) for line in run.stdout.splitlines()]
+        self.assertEqual([o["target"]["text"] for o in objects], ["CN87", "FN42", "W1"])
+        self.assertEqual(objects[2]["target"]["callsign"], "W1")
+        self.assertEqual(objects[0]["unit"], "mi")
+
+    def test_json_holds_every_text_as_a_string(self):
+        with open(os.path.join(self.dir, "location.dat"), "ab") as f:
+            f.write(record("Q\"1\\", "Z\xfcrich", "", "", 47.37, -8.54))
+        run = self.run_qrb("--json", "Q\"1\\", "47.6°N 122.33°W")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        first, second = (json.loads(line) for line in run.stdout.splitlines())
+        self.assertEqual(first["target"]["callsign"], "Q\"1\\")
+        self.assertEqual(first["target"]["place"], "Z\u00fcrich, ")
+        self.assertEqual(second["target"]["text"], "47.6°N 122.33°W")
+        self.assertEqual(second["home"]["callsign"], "K7ABC")
+        self.assertEqual(second["home"]["place"], "Seattle, WA")
+
+    def test_exit_statuses_and_messages(self):
+        run = self.run_qrb("W1", "XYZ", "CN87", "QQ9QQ")
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(len(run.stdout.splitlines()), 2)
+        self.assertIn("'XYZ'", run.stderr)
+        self.assertIn("'QQ9QQ'", run.stderr)
+        self.assertEqual(len(run.stderr.splitlines()), 2)
+        for args in (["--unit", "ft", "W1"], [], ["--frobnicate", "W1"], ["-u"], ["--home"],
+                     ["--json"]):
+            with self.subTest(args=args):
+                run = self.run_qrb(*args)
+                self.assertEqual(run.returncode, 2)
+                self.assertEqual(run.stdout, "")
+                self.assertIn("Try 'talvoren-qrb --help'", run.stderr)
+        # A callsign beyond the country file's reach still fails alone.
+        os.remove(os.path.join(self.dir, "cty.dat"))
+        run = self.run_qrb("JA1ABC", "JA1")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("'JA1ABC'", run.stderr)
+        self.assertIn("cty.dat", run.stderr)
+        self.assertIn("JA1 = JA1, Tokyo", run.stdout)
+
+    def test_home_station_missing_or_damaged(self):
+        home = os.path.join(self.dir, "HOMEQTH.DAT")
+        os.remove(home)
+        run = self.run_qrb("W1")
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout, "")
+        self.assertIn("HOMEQTH.DAT", run.stderr)
+        self.assertIn("--home", run.stderr)
+        self.assertEqual(self.run_qrb("--home", "CN87", "W1").returncode, 0)
+        for content in (record(*HOME)[:57], record("K7", "", "", "", float("nan"), 0.0),
+                        record("K7", "", "", "", 95.0, 0.0)):
+            with self.subTest(content=content):
+                with open(home, "wb") as f:
+                    f.write(content)
+                run = self.run_qrb("W1")
+                self.assertEqual(run.returncode, 1)
+                self.assertIn("HOMEQTH.DAT is damaged", run.stderr)
+                self.assertIn("--home", run.stderr)
+        run = self.run_qrb("--home", "NOWHERE", "W1")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("home station 'NOWHERE'", run.stderr)
+
+    def test_help_and_version(self):
+        run = self.run_qrb("--help")
+        self.assertEqual(run.returncode, 0)
+        self.assertTrue(run.stdout.startswith("Usage: talvoren-qrb [OPTION]... TARGET..."))
+        for text in ("--json", "--unit", "--home", "East", "locator", "cty.dat"):
+            self.assertIn(text, run.stdout)
+        run = self.run_qrb("--version")
+        self.assertEqual(run.returncode, 0)
+        self.assertRegex(run.stdout, r"^talvoren-qrb \(Talvoren\) \d+\.\d+\n$")
+
+    def test_only_reads_and_writes_no_control_codes(self):
+        def snapshot():
+            files = {}
+            for name in sorted(os.listdir(self.dir)):
+                with open(os.path.join(self.dir, name), "rb") as f:
+                    files[name] = (os.stat(f.fileno()).st_mtime_ns, f.read())
+            return files
+        before = snapshot()
+        os.chmod(self.dir, 0o555)  # a folder it could not write in anyway
+        try:
+            run = self.run_qrb("W1", "JA1ABC", "CN87", "-u", "km")
+            json_run = self.run_qrb("--json", "W1", "JA1ABC")
+        finally:
+            os.chmod(self.dir, 0o755)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(json_run.returncode, 0, json_run.stderr)
+        self.assertEqual(snapshot(), before)
+        for out in (run.stdout, json_run.stdout):
+            self.assertTrue(all(c == "\n" or " " <= c < "\x7f" for c in out), repr(out))
+
+
+if __name__ == "__main__":
+    if shutil.which("geod") is None:
+        print("geod (proj-bin) is not installed")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
