@@ -1,7 +1,10 @@
 // talvoren-qrb: bearings and distances for scripts and loggers, from the program's own
 // data files and computation. It only reads.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "qrb/paths.h"
 #include "qrb/report.h"
 #include "qrb/targets.h"
+#include "qrb/turn.h"
 #include "ui/state.h"
 
 namespace {
@@ -110,7 +114,9 @@ int main(int argc, char** argv) {
         return kSomeNotFound;
     }
     int status = kAllFound;
+    std::optional<paths> first;  // of the first target, which --turn aims at
     for (const std::string& text : options->targets) {
+        const bool is_first = &text == &options->targets.front();
         std::string reason;
         const auto target = resolve_target(text, sources, reason);
         if (!target) {
@@ -119,6 +125,9 @@ int main(int argc, char** argv) {
             continue;
         }
         const paths p = paths_between(*home, *target);
+        if (is_first) {
+            first = p;
+        }
         const std::string line = options->json ? json_line(*home, *target, p, options->unit)
                                                : text_line(*target, p, options->unit);
         std::printf("%s\n", line.c_str());
@@ -126,6 +135,24 @@ int main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         say("cannot write the output");
         return kSomeNotFound;
+    }
+    if (options->turn != turn_path::none) {
+        if (!first) {
+            say("--turn: the first target was not found, the rotator stays where it is");
+            return kSomeNotFound;
+        }
+        const path& aim =
+            options->turn == turn_path::long_path ? first->long_path : first->short_path;
+        if (!aim.has_bearing) {
+            say("--turn: every direction leads to the first target, the rotator stays where it is");
+            return kSomeNotFound;
+        }
+        const std::string failure = turn_rotator(std::getenv("TALVOREN_ROTATOR"), aim.bearing_deg,
+                                                 kTurnTimeout, stderr, isatty(STDERR_FILENO) == 1);
+        if (!failure.empty()) {
+            say("--turn: " + failure);
+            return kSomeNotFound;
+        }
     }
     return status;
 }

@@ -32,11 +32,15 @@ const char* const kQrbHelp =
     "                    short_path and long_path with bearing (degrees, null where\n"
     "                    every direction leads there), mi and km; longitudes East positive\n"
     "      --home=TARGET the home station, instead of HOMEQTH.DAT\n"
+    "      --turn=PATH   sp or lp: turn the rotator that TALVOREN_ROTATOR names (as\n"
+    "                    talvoren does) to the first target's short or long path and wait\n"
+    "                    until it is there, at most 120 s; progress goes to standard error\n"
     "      --help        display this help and exit\n"
     "      --version     output version information and exit\n"
     "\n"
-    "Exit status: 0 when every target was found, 1 when some were not (each is named on\n"
-    "standard error) or there is no home station, 2 for a usage error.\n";
+    "Exit status: 0 when every target was found (and the rotator arrived), 1 when some\n"
+    "were not (each is named on standard error), there is no home station or the rotator\n"
+    "did not arrive, 2 for a usage error.\n";
 
 namespace {
 
@@ -99,6 +103,16 @@ std::optional<qrb_options> parse_options(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.unit = *unit;
+        } else if (a == "--turn" || a.starts_with("--turn=")) {
+            const auto text = value("--turn", 6);
+            if (!text) {
+                return std::nullopt;
+            }
+            if (*text != "sp" && *text != "lp") {
+                error = "invalid path '" + *text + "' for --turn (sp or lp)";
+                return std::nullopt;
+            }
+            options.turn = *text == "sp" ? turn_path::short_path : turn_path::long_path;
         } else if (a == "--home" || a.starts_with("--home=")) {
             if (a == "--home" && k + 1 < args.size()) {
                 // Coordinates may come as several words, as targets do.

@@ -7,10 +7,14 @@
 
 #include "qrb/report.h"
 
+// Which path --turn turns the rotator to.
+enum class turn_path { none, short_path, long_path };
+
 struct qrb_options {
     bool json = false;
     distance_unit unit = distance_unit::mi;
     std::optional<std::string> home;  // --home TARGET
+    turn_path turn = turn_path::none;
     std::vector<std::string> targets;
     bool help = false;
     bool version = false;

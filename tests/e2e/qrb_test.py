@@ -7,11 +7,14 @@ Usage: qrb_test.py TALVOREN_QRB SOURCE_DIR
 import json
 import math
 import os
+import pty
 import shutil
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 QRB = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
@@ -278,6 +281,121 @@ class QrbTest(unittest.TestCase):
         self.assertEqual(snapshot(), before)
         for out in (run.stdout, json_run.stdout):
             self.assertTrue(all(c == "\n" or " " <= c < "\x7f" for c in out), repr(out))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@unittest.skipIf(shutil.which("rotctld") is None or shutil.which("rotctl") is None,
+                 "Hamlib's rotctld and rotctl are not installed")
+class TurnTest(unittest.TestCase):
+    """--turn against rotctld's dummy rotator (6 degrees a second) on 127.0.0.1."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="talvoren-qrb-turn-")
+        cls.port = free_port()
+        cls.rotctld = subprocess.Popen(["rotctld", "-m", "1", "-T", "127.0.0.1", "-t",
+                                        str(cls.port)], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        for _ in range(250):
+            try:
+                socket.create_connection(("127.0.0.1", cls.port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.02)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.rotctld.kill()
+        cls.rotctld.wait()
+        shutil.rmtree(cls.dir)
+
+    def run_qrb(self, *args, rotator=None, stderr=subprocess.PIPE):
+        env = dict(os.environ)
+        env.pop("TALVOREN_ROTATOR", None)
+        if rotator is not None:
+            env["TALVOREN_ROTATOR"] = rotator
+        start = time.monotonic()
+        run = subprocess.run([QRB, *args], cwd=self.dir, env=env, stdout=subprocess.PIPE,
+                             stderr=stderr, timeout=150)
+        return run, time.monotonic() - start
+
+    def azimuth(self):
+        p = subprocess.run(["rotctl", "-m", "2", "-r", f"127.0.0.1:{self.port}", "p"],
+                           capture_output=True, text=True, timeout=10)
+        return float(p.stdout.split()[0])
+
+    def test_turns_to_either_path_and_waits_until_there(self):
+        rotator = f"-m 2 -r 127.0.0.1:{self.port}"
+        for path, target in (("sp", (10.0, 1.0)), ("lp", (-10.0, -3.0))):
+            with self.subTest(path=path):
+                run, _ = self.run_qrb("--home", "0 0", f"--turn={path}", f"{target[0]} {target[1]}",
+                                      "W1", rotator=rotator)
+                self.assertEqual(run.returncode, 1)  # W1: no location.dat here
+                self.assertIn(b"'W1'", run.stderr)
+                azimuth, _ = geod_inverse((0.0, 0.0), target)
+                bearing = azimuth if path == "sp" else (azimuth + 180) % 360
+                # Waited for: the rotator is there when the command returns.
+                self.assertLess(angle_apart(self.azimuth(), bearing), 0.6)
+                progress = run.stderr.decode().splitlines()
+                self.assertIn(f"rotator: turning to {bearing:.0f}\u00b0", progress)
+                self.assertIn(f"rotator: at {bearing:.0f}\u00b0", progress)
+                self.assertNotIn(b"\r", run.stderr)
+                self.assertNotIn(b"\x1b", run.stderr + run.stdout)
+
+    def test_progress_updates_one_line_on_a_terminal(self):
+        leader, follower = pty.openpty()
+        try:
+            run, _ = self.run_qrb("--home", "0 0", "--turn", "sp", "5 5",
+                                  rotator=f"-m 2 -r 127.0.0.1:{self.port}", stderr=follower)
+            os.close(follower)
+            follower = None
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+        finally:
+            if follower is not None:
+                os.close(follower)
+            os.close(leader)
+        self.assertEqual(run.returncode, 0, seen)
+        self.assertIn(b"\rrotator: at 45\xc2\xb0 (", seen)
+        self.assertIn(b"\x1b[K", seen)
+        self.assertTrue(seen.endswith(b"\r\n") or seen.endswith(b"\n"), seen)
+        self.assertNotIn(b"\x1b", run.stdout)  # a pipe gets plain text
+
+    def test_no_rotator_or_no_bearing_fails_at_once(self):
+        with socket.socket() as refused:
+            refused.bind(("127.0.0.1", 0))
+            address = "127.0.0.1:%d" % refused.getsockname()[1]
+            run, seconds = self.run_qrb("--home", "0 0", "--turn", "sp", "10 1",
+                                        rotator=f"-m 2 -r {address}")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"not reachable", run.stderr)
+        self.assertLess(seconds, 10)
+        self.assertIn(b"SP 5.7", run.stdout)  # the numbers come first all the same
+        for args, rotator, why in (
+                (["--turn", "sp", "10 1"], None, b"TALVOREN_ROTATOR names no rotator"),
+                (["--turn", "sp", "10 1"], "-m two", b"TALVOREN_ROTATOR -m"),
+                (["--turn", "lp", "0 0"], f"-m 2 -r 127.0.0.1:{self.port}", b"every direction"),
+                (["--turn", "sp", "NOWHERE", "10 1"], f"-m 2 -r 127.0.0.1:{self.port}",
+                 b"first target was not found")):
+            with self.subTest(why=why):
+                run, seconds = self.run_qrb("--home", "0 0", *args, rotator=rotator)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(why, run.stderr)
+                self.assertLess(seconds, 10)
+        run, _ = self.run_qrb("--turn", "xp", "10 1")
+        self.assertEqual(run.returncode, 2)
 
 
 if __name__ == "__main__":

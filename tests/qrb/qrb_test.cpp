@@ -277,11 +277,14 @@ TEST(QrbOptions, ReadsTheCommandLine) {
     o = parse_options({"-ukm", "W1"}, error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->unit, distance_unit::km);
+    EXPECT_EQ(parse_options({"W1"}, error)->turn, turn_path::none);
+    EXPECT_EQ(parse_options({"--turn", "sp", "W1"}, error)->turn, turn_path::short_path);
+    EXPECT_EQ(parse_options({"--turn=lp", "W1"}, error)->turn, turn_path::long_path);
     EXPECT_TRUE(parse_options({"--help"}, error)->help);
     EXPECT_TRUE(parse_options({"--version"}, error)->version);
     const std::vector<std::vector<std::string>> usage_errors = {
-        {},         {"--json"},   {"-u", "ft", "W1"},     {"-u"},           {"--unit"},
-        {"--home"}, {"-x", "W1"}, {"--turn", "sp", "W1"}, {"--jsonx", "W1"}};
+        {},         {"--json"},   {"-u", "ft", "W1"},     {"-u"},     {"--unit"},
+        {"--home"}, {"-x", "W1"}, {"--turn", "xp", "W1"}, {"--turn"}, {"--jsonx", "W1"}};
     for (const auto& args : usage_errors) {
         error.clear();
         EXPECT_FALSE(parse_options(args, error).has_value()) << (args.empty() ? "" : args[0]);
