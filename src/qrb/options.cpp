@@ -20,8 +20,8 @@ const char* const kQrbHelp =
     "                  position in cty.dat\n"
     "  a locator       CN87, CN87ts, CN87ts52: the centre of the Maidenhead square (a record\n"
     "                  with exactly that callsign comes first)\n"
-    "  coordinates     47.6N 122.33W, 33.87S,151.21E, \"47 36 N 122 20 W\", N51.5 W0.12:\n"
-    "                  degrees, or degrees and minutes, with hemisphere letters\n"
+    "  coordinates     47.6N 122.33W, 33.87S,151.21E, 47 36 N 122 20 W, \"N51.5 W0.12\":\n"
+    "                  degrees, or degrees and minutes (and seconds), with hemisphere letters\n"
     "                  47.6 -122.33: two signed decimal numbers, latitude then longitude,\n"
     "                  North and EAST positive (unlike talvoren's forms, which count West\n"
     "                  positive); write forms that begin with a letter in quotes\n"
@@ -116,15 +116,9 @@ std::optional<qrb_options> parse_options(const std::vector<std::string>& args, s
         } else if (a == "--home" || a.starts_with("--home=")) {
             if (a == "--home" && k + 1 < args.size()) {
                 // Coordinates may come as several words, as targets do.
-                const std::vector<std::string> rest(args.begin() + static_cast<long>(k) + 1,
-                                                    args.end());
-                const std::size_t n = target_words(rest, 0);
-                std::string joined = rest[0];
-                for (std::size_t j = 1; j < n; ++j) {
-                    joined += ' ' + rest[j];
-                }
-                options.home = joined;
-                k += n;
+                std::size_t at = k + 1;
+                options.home = next_target(args, at);
+                k = at - 1;
                 continue;
             }
             const auto text = value("--home", 6);

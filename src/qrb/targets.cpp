@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "db/cty.h"
@@ -18,9 +17,18 @@
 
 namespace {
 
-// The longest run of words that may form coordinates: "47 36 30 N 122 20 W" has seven, but
-// seconds are rare; degrees, minutes and a letter on each side make six.
-constexpr std::size_t kMaxCoordinateWords = 7;
+// The longest run of words that may form coordinates: degrees, minutes, seconds and a letter
+// on each side ("47 36 30 N 122 20 15 W").
+constexpr std::size_t kMaxCoordinateWords = 8;
+
+std::string joined(const std::vector<std::string>& words, std::size_t first, std::size_t count) {
+    std::string text = words[first];
+    for (std::size_t k = 1; k < count; ++k) {
+        text += ' ';
+        text += words[first + k];
+    }
+    return text;
+}
 
 template <std::size_t N>
 std::string field_text(const std::array<char, N>& field) {
@@ -178,38 +186,24 @@ std::optional<place_point> parse_coordinates(std::string_view text) {
     return signed_decimals(text);
 }
 
-std::size_t target_words(const std::vector<std::string>& words, std::size_t first) {
-    const std::string& word = words[first];
+std::string next_target(const std::vector<std::string>& words, std::size_t& at) {
+    const std::string& word = words[at];
     const bool numeric = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) ||
                                            word[0] == '-' || word[0] == '+' || word[0] == '.');
-    if (!numeric) {
-        return 1;
-    }
-    const std::size_t most = std::min(kMaxCoordinateWords, words.size() - first);
+    const std::size_t most = numeric ? std::min(kMaxCoordinateWords, words.size() - at) : 1;
     for (std::size_t n = most; n > 1; --n) {
-        std::string joined = words[first];
-        for (std::size_t k = 1; k < n; ++k) {
-            joined += ' ';
-            joined += words[first + k];
-        }
-        if (parse_coordinates(joined)) {
-            return n;
+        if (std::string text = joined(words, at, n); parse_coordinates(text)) {
+            at += n;
+            return text;
         }
     }
-    return 1;
+    return words[at++];
 }
 
 std::vector<std::string> group_targets(const std::vector<std::string>& words) {
     std::vector<std::string> targets;
-    for (std::size_t k = 0; k < words.size();) {
-        const std::size_t n = target_words(words, k);
-        std::string joined = words[k];
-        for (std::size_t j = 1; j < n; ++j) {
-            joined += ' ';
-            joined += words[k + j];
-        }
-        targets.push_back(joined);
-        k += n;
+    for (std::size_t at = 0; at < words.size();) {
+        targets.push_back(next_target(words, at));
     }
     return targets;
 }

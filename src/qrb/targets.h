@@ -46,12 +46,12 @@ struct place_point {
 };
 std::optional<place_point> parse_coordinates(std::string_view text);
 
-// Splits the command line's targets: a run of up to six words that begins with a number and
-// reads as coordinates is one target ("47", "36", "N", "122", "20", "W"); every other word
-// is one target.
+// The command line's targets: a run of up to eight words that begins with a number and reads
+// as coordinates is one target ("47", "36", "N", "122", "20", "W"); every other word is one
+// target.
 std::vector<std::string> group_targets(const std::vector<std::string>& words);
-// The number of words from `first` that form the next target by that rule (at least 1).
-std::size_t target_words(const std::vector<std::string>& words, std::size_t first);
+// The next target by that rule from words[at]; at moves past its words.
+std::string next_target(const std::vector<std::string>& words, std::size_t& at);
 
 // A target as a point to aim at. A callsign finds, in this order: the record with exactly
 // that callsign, the first whose callsign begins with it (the program's callsign search),
