@@ -94,8 +94,11 @@ int main(int argc, char** argv) {
 
     bool have_locations = false;
     if (const FileHandle file = open_file("location.dat", "rb")) {
-        load_locations(file.get());
         have_locations = true;
+        if (!load_locations(file.get())) {
+            say("location.dat cannot be read past record " + std::to_string(records) +
+                "; callsigns are looked up in the records before it");
+        }
     }
     std::optional<CtyTable> cty;
     CtyError cty_error{};
