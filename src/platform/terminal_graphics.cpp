@@ -75,6 +75,19 @@ void take_csi(std::string_view params, char final_byte, TerminalReplies& replies
     }
 }
 
+// The answer to the colour query: "1$r" and the SGR parameters in force, which hold the
+// 24-bit background only where the terminal keeps 24-bit colour; or a palette entry.
+void take_string(char kind, std::string_view body, ColorReplies& colors) {
+    if (kind == 'P' && body.starts_with("1$r")) {
+        for (const std::string_view rgb : {"48:2::1:2:3", "48:2:1:2:3", "48;2;1;2;3"}) {
+            colors.direct = colors.direct || body.find(rgb) != std::string_view::npos;
+        }
+    } else if (kind == ']') {
+        colors.palette_15 = colors.palette_15 || body.starts_with("4;15;rgb:");
+        colors.palette_255 = colors.palette_255 || body.starts_with("4;255;rgb:");
+    }
+}
+
 constexpr std::string_view kBase64 =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -117,6 +130,21 @@ TerminalReplies parse_replies(std::string_view bytes) {
             } else {
                 i = end;
             }
+        } else if (bytes[i + 1] == 'P' || bytes[i + 1] == ']') {
+            // A control string (DECRQSS answer) or an operating system command (palette
+            // entry), ended by ST, or by BEL for the latter.
+            std::size_t end = bytes.find("\x1b\\", i + 2);
+            std::size_t terminator = 2;
+            const std::size_t bell = bytes[i + 1] == ']' ? bytes.find('\a', i + 2) : bytes.npos;
+            if (bell < end) {
+                end = bell;
+                terminator = 1;
+            }
+            if (end == std::string_view::npos) {
+                break;
+            }
+            take_string(bytes[i + 1], bytes.substr(i + 2, end - i - 2), replies.colors);
+            i = end + terminator;
         } else if (bytes[i + 1] == '_') {
             const std::size_t end = bytes.find("\x1b\\", i + 2);
             if (end == std::string_view::npos) {

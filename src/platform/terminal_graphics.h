@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "graphics_surface.h"
+#include "terminal_colors.h"
 
 namespace platform::terminal {
 
@@ -30,10 +31,11 @@ struct TerminalReplies {
     int cell_height = 0;
     int text_area_width = 0;
     int text_area_height = 0;
+    ColorReplies colors;  // the answers to kColorQuery
     bool operator==(const TerminalReplies&) const = default;
 };
 
-// Reads the replies to kGraphicsQuery out of what the terminal sent (keys may be mixed in).
+// Reads the replies to kColorQuery and kGraphicsQuery out of what the terminal sent (keys may be mixed in).
 // Only what precedes the end of the device attributes counts.
 TerminalReplies parse_replies(std::string_view bytes);
 

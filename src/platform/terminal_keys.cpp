@@ -10,8 +10,9 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 // Longer parameter strings are no key; they are read to their end and dropped.
 constexpr std::size_t kMaxParams = 32;
-// A kitty graphics reply is short; a longer one is no reply and is dropped at this length.
-constexpr std::size_t kMaxApc = 512;
+// Replies are short; a longer string is no reply and is dropped at this length.
+constexpr std::size_t kMaxString = 512;
+constexpr std::uint8_t kBell = 0x07;
 
 constexpr bool is_final(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
@@ -133,10 +134,10 @@ void TerminalKeyDecoder::feed(std::uint8_t byte) {
         case State::utf8:
             utf8(byte);
             break;
-        case State::apc_start:
-        case State::apc:
-        case State::apc_escape:
-            apc(byte);
+        case State::string_start:
+        case State::string_body:
+        case State::string_escape:
+            control_string(byte);
             break;
     }
 }
@@ -175,8 +176,9 @@ void TerminalKeyDecoder::ground(std::uint8_t byte) {
 }
 
 void TerminalKeyDecoder::escape(std::uint8_t byte) {
-    if (byte == '_') {
-        state_ = State::apc_start;
+    if (byte == '_' || byte == 'P' || byte == ']') {
+        string_intro_ = static_cast<char>(byte);
+        state_ = State::string_start;
     } else if (byte == '[' || byte == 'O') {
         params_.clear();
         params_overflow_ = false;
@@ -275,29 +277,35 @@ void TerminalKeyDecoder::finish_utf8() {
     // Characters the PC character set lacks cannot be typed.
 }
 
-// "ESC _ G ... ESC \\" is the kitty terminal answering a graphics command. Anything else after
-// "ESC _" is Alt-underscore and a key.
-void TerminalKeyDecoder::apc(std::uint8_t byte) {
-    if (state_ == State::apc_start) {
-        if (byte == 'G') {
-            state_ = State::apc;
-            apc_length_ = 0;
+// Replies that are strings: "ESC _ G ... ESC \\" (kitty graphics), "ESC P 1 $ r ... ESC \\"
+// (a setting reported) and "ESC ] 4 ; ... BEL" (a palette entry). Anything else after
+// "ESC _", "ESC P" or "ESC ]" is an Alt-prefixed key.
+void TerminalKeyDecoder::control_string(std::uint8_t byte) {
+    if (state_ == State::string_start) {
+        const bool reply = string_intro_ == '_'   ? byte == 'G'
+                           : string_intro_ == 'P' ? byte == '0' || byte == '1'
+                                                  : is_digit(static_cast<char>(byte));
+        if (reply) {
+            state_ = State::string_body;
+            string_first_ = static_cast<char>(byte);
+            string_length_ = 0;
         } else {
             abandon();
             ground(byte);
         }
         return;
     }
-    if (state_ == State::apc_escape && byte == '\\') {
+    if ((state_ == State::string_escape && byte == '\\') ||
+        (string_intro_ == ']' && byte == kBell)) {
         state_ = State::ground;
         return;
     }
-    if (++apc_length_ > kMaxApc) {
+    if (++string_length_ > kMaxString) {
         state_ = State::ground;
         ground(byte);
         return;
     }
-    state_ = byte == kEsc ? State::apc_escape : State::apc;
+    state_ = byte == kEsc ? State::string_escape : State::string_body;
 }
 
 void TerminalKeyDecoder::abandon() {
@@ -318,16 +326,16 @@ void TerminalKeyDecoder::abandon() {
                 push(Key::plain('O'));
             }
             break;
-        case State::apc_start:
+        case State::string_start:
             push(Key::plain(kKeyEscape));
-            push(Key::plain('_'));
+            push(Key::plain(static_cast<std::uint8_t>(string_intro_)));
             break;
-        case State::apc:
-        case State::apc_escape:
-            if (apc_length_ == 0) {
+        case State::string_body:
+        case State::string_escape:
+            if (string_length_ == 0) {
                 push(Key::plain(kKeyEscape));
-                push(Key::plain('_'));
-                push(Key::plain('G'));
+                push(Key::plain(static_cast<std::uint8_t>(string_intro_)));
+                push(Key::plain(static_cast<std::uint8_t>(string_first_)));
             }
             break;
         case State::ground:

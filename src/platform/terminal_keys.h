@@ -15,7 +15,7 @@ namespace platform {
 // An Escape directly followed by a byte that starts no sequence (an Alt-prefixed key, or
 // Escape and the next key arriving together) gives Escape and then that key, so a quick
 // Escape is never lost. Replies to the terminal queries the display sends (device
-// attributes, sizes, kitty graphics) are swallowed.
+// attributes, sizes, kitty graphics, colour settings, palette entries) are swallowed.
 class TerminalKeyDecoder {
   public:
     void feed(std::uint8_t byte);
@@ -35,9 +35,9 @@ class TerminalKeyDecoder {
         ss3,
         linux_function,
         utf8,
-        apc_start,
-        apc,
-        apc_escape
+        string_start,
+        string_body,
+        string_escape
     };
 
     void ground(std::uint8_t byte);
@@ -45,7 +45,7 @@ class TerminalKeyDecoder {
     void csi(std::uint8_t byte);
     void ss3(std::uint8_t byte);
     void utf8(std::uint8_t byte);
-    void apc(std::uint8_t byte);
+    void control_string(std::uint8_t byte);
     void finish_csi(char final_byte);
     void finish_utf8();
     // Gives up the unfinished sequence; the byte that broke it is read afresh.
@@ -59,8 +59,11 @@ class TerminalKeyDecoder {
     // The character being read and how many continuation bytes it still needs.
     std::string utf8_;
     int utf8_missing_ = 0;
-    // Bytes of a kitty graphics reply read after "ESC _ G".
-    std::size_t apc_length_ = 0;
+    // The reply being read: "ESC _ G ..." (kitty graphics), "ESC P 0/1 ..." (a control
+    // string) or "ESC ] digit ..." (an operating system command), and its length so far.
+    char string_intro_ = 0;
+    char string_first_ = 0;
+    std::size_t string_length_ = 0;
     std::deque<Key> keys_;
 };
 

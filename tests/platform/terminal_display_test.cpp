@@ -24,6 +24,7 @@
 namespace platform {
 namespace {
 
+using terminal::CellGraphics;
 using terminal::ColorDepth;
 using terminal::Frame;
 using terminal::PictureArea;
@@ -75,20 +76,24 @@ TEST(TerminalProfile, ReadsTheEnvironment) {
         const char* escdelay;
         Profile expected;
     };
+    constexpr auto k256 = ColorDepth::xterm256;
+    constexpr auto kQuad = CellGraphics::quadrants;
     const Row rows[] = {
-        {"xterm-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50, true}},
-        {"tmux-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50, true}},
-        {"screen-256color", nullptr, nullptr, {ColorDepth::xterm256, false, 50, true}},
-        {"xterm", "truecolor", nullptr, {ColorDepth::xterm256, false, 50, true}},
-        {"xterm", "", nullptr, {ColorDepth::ansi16, false, 50, true}},
-        {"screen", nullptr, nullptr, {ColorDepth::ansi16, false, 50, true}},
-        {nullptr, nullptr, nullptr, {ColorDepth::ansi16, false, 50, true}},
-        {"linux", "truecolor", nullptr, {ColorDepth::ansi16, true, 50, false}},
-        {"xterm", nullptr, "10", {ColorDepth::ansi16, false, 10, true}},
-        {"xterm", nullptr, "0", {ColorDepth::ansi16, false, 0, true}},
-        {"xterm", nullptr, "99999999999", {ColorDepth::ansi16, false, 30000, true}},
-        {"xterm", nullptr, "-5", {ColorDepth::ansi16, false, 50, true}},
-        {"xterm", nullptr, "1e3", {ColorDepth::ansi16, false, 50, true}},
+        {"xterm-256color", nullptr, nullptr, {k256, false, 50, true, kQuad}},
+        {"tmux-256color", nullptr, nullptr, {k256, false, 50, true, kQuad}},
+        {"screen-256color", nullptr, nullptr, {k256, false, 50, true, kQuad}},
+        {"xterm", "truecolor", nullptr, {ColorDepth::truecolor, false, 50, true, kQuad}},
+        // xterm, VTE, tmux and the rest have the 256 colours whatever TERM says.
+        {"xterm", "", nullptr, {k256, false, 50, true, kQuad}},
+        {"screen", nullptr, nullptr, {k256, false, 50, true, kQuad}},
+        {nullptr, nullptr, nullptr, {k256, false, 50, true, kQuad}},
+        {"linux", "truecolor", nullptr,
+         {ColorDepth::ansi16, true, 50, false, CellGraphics::half_blocks}},
+        {"xterm", nullptr, "10", {k256, false, 10, true, kQuad}},
+        {"xterm", nullptr, "0", {k256, false, 0, true, kQuad}},
+        {"xterm", nullptr, "99999999999", {k256, false, 30000, true, kQuad}},
+        {"xterm", nullptr, "-5", {k256, false, 50, true, kQuad}},
+        {"xterm", nullptr, "1e3", {k256, false, 50, true, kQuad}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.term ? row.term : "(unset)") + " " +
@@ -150,23 +155,29 @@ TEST(TerminalTextFrame, BlinkingCellsShowBlankInTheirBackgroundWhenOff) {
 
 TEST(TerminalNotice, CentresTheSizeMessage) {
     const Frame frame = terminal::size_notice_frame(60, 20);
-    const std::string message = "Talvoren needs 80 x 25, this terminal is 60 x 20";
-    int found_row = 0;
+    const std::string messages[] = {"Talvoren needs 80 x 24, this terminal is 60 x 20.",
+                                    "Make the window larger and Talvoren goes on at once."};
+    std::vector<int> found_rows;
     for (int row = 1; row <= frame.rows; ++row) {
         std::string line;
         for (int column = 1; column <= frame.columns; ++column) {
             line += frame.at(column, row).text();
         }
-        const std::size_t at = line.find(message);
-        if (at != std::string::npos) {
-            found_row = row;
-            const std::size_t right = line.size() - at - message.size();
-            EXPECT_LE(at > right ? at - right : right - at, 1u);
-        } else {
+        bool found = false;
+        for (const std::string& message : messages) {
+            const std::size_t at = line.find(message);
+            if (at != std::string::npos) {
+                found = true;
+                found_rows.push_back(row);
+                const std::size_t right = line.size() - at - message.size();
+                EXPECT_LE(at > right ? at - right : right - at, 1u);
+            }
+        }
+        if (!found) {
             EXPECT_EQ(line, std::string(60, ' '));
         }
     }
-    EXPECT_EQ(found_row, 10);
+    EXPECT_EQ(found_rows, (std::vector<int>{10, 11}));
     EXPECT_FALSE(frame.cursor_visible);
 }
 
@@ -179,8 +190,9 @@ TEST(TerminalNotice, SplitsTheMessageOnANarrowTerminal) {
         }
         all += '\n';
     }
-    EXPECT_NE(all.find("Talvoren needs 80 x 25,"), std::string::npos);
-    EXPECT_NE(all.find("this terminal is 30 x 10"), std::string::npos);
+    EXPECT_NE(all.find("Talvoren needs 80 x 24, this "), std::string::npos);
+    EXPECT_NE(all.find("terminal is 30 x 10."), std::string::npos);
+    EXPECT_NE(all.find("goes on at once."), std::string::npos);
     // A terminal too small for either line still gets cells, never a crash.
     EXPECT_EQ(terminal::size_notice_frame(5, 1).cells.size(), 5u);
 }
@@ -515,7 +527,7 @@ TEST_F(TerminalDisplayOnPty, ShowsANoticeOnASmallTerminal) {
     pty.resize(60, 20);
     TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
     display.present(ScreenMode::text, text, graphics);
-    EXPECT_NE(pty.wait_for("Talvoren needs 80 x 25, this terminal is 60 x 20"), std::string::npos);
+    EXPECT_NE(pty.wait_for("Talvoren needs 80 x 24, this terminal is 60 x 20."), std::string::npos);
 }
 
 TEST_F(TerminalDisplayOnPty, RepaintsAfterAResize) {

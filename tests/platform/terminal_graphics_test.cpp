@@ -91,7 +91,7 @@ TEST(TerminalGraphicsDetection, NeverAsksInsideTmuxOrOnTheLinuxConsole) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.term);
-        EXPECT_EQ(profile_from(row.term, nullptr, nullptr, row.tmux).ask_graphics, row.ask);
+        EXPECT_EQ(profile_from(row.term, nullptr, nullptr, row.tmux).ask_terminal, row.ask);
     }
 }
 
@@ -437,11 +437,11 @@ const OverlayRow kOverlayRows[] = {
     {"degrees", 530, 370, 1, 11, HorizontalAnchor::centre, VerticalAnchor::centre, "Degrees", 59,
      20, "Degrees#"},
     {"top left", 0, 0, 1, 15, HorizontalAnchor::left, VerticalAnchor::top, "N", 8, 1, "N#"},
-    // Spaces keep the picture between the words.
-    {"spaces", 100, 100, 1, 14, HorizontalAnchor::left, VerticalAnchor::top, "a b", 18, 6, "a#b"},
+    // A blank between the words shows the colour behind the text.
+    {"spaces", 100, 100, 1, 14, HorizontalAnchor::left, VerticalAnchor::top, "a b", 18, 6, "a b"},
     // Past the right edge of the picture (column 73) the text goes on into the margin.
     {"right edge", 639, 200, 1, 10, HorizontalAnchor::right, VerticalAnchor::top, "Miles away", 65,
-     11, "Miles#away"},
+     11, "Miles away"},
     // Off the left edge: the characters reaching onto the picture keep their cells.
     {"left edge", -16, 240, 1, 10, HorizontalAnchor::left, VerticalAnchor::top, "abcd", 7, 13,
      " cd#"},
