@@ -1,8 +1,16 @@
 #!/usr/bin/env python3
-"""make_screenshots.py REPLAY [OUTDIR]: drives the program with talvoren-replay from a fresh
-folder seeded with the shipped data (home station Seattle, then a search for W1) and writes
-the main menu and the map with its bearing line as PNG files into OUTDIR (default
-docs/screenshots). The text screen is drawn with the 8 x 16 font of data/fonts."""
+"""make_screenshots.py REPLAY [OUTDIR [TALVOREN]]: drives the program with talvoren-replay from a
+fresh folder seeded with the shipped data (home station Seattle, then a search for W1) and
+writes the main menu and the map with its bearing line as PNG files into OUTDIR (default
+docs/screenshots). The text screen is drawn with the 8 x 16 font of data/fonts.
+
+With TALVOREN (the program) it also runs the same keys in an 80 x 25 tmux pane and draws the
+terminal map as the pane shows it, once in quadrant blocks and once in half blocks
+(terminal-map.png, terminal-map-half.png): block characters as the blocks they stand for,
+other characters in the 8 x 16 font, colours as the pane's SGR codes give them.
+
+render_capture.py-style use: make_screenshots.py --capture CAPTURE PNG draws a pane captured
+with `tmux capture-pane -p -e`."""
 import os
 import pathlib
 import re
@@ -11,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -62,7 +71,132 @@ def text_frame_png(frame, path):
     write_png(path, 640, 400, rows)
 
 
+XTERM256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
+ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+# The block elements U+2580-U+259F as the filled eighths (x0, y0, x1, y1) of a cell.
+BLOCKS = {
+    0x2580: [(0, 0, 8, 4)], 0x2584: [(0, 4, 8, 8)], 0x2588: [(0, 0, 8, 8)],
+    0x258C: [(0, 0, 4, 8)], 0x2590: [(4, 0, 8, 8)],
+    0x2596: [(0, 4, 4, 8)], 0x2597: [(4, 4, 8, 8)], 0x2598: [(0, 0, 4, 4)],
+    0x259D: [(4, 0, 8, 4)], 0x259A: [(0, 0, 4, 4), (4, 4, 8, 8)],
+    0x259E: [(4, 0, 8, 4), (0, 4, 4, 8)],
+    0x2599: [(0, 0, 4, 8), (4, 4, 8, 8)], 0x259B: [(0, 0, 8, 4), (0, 4, 4, 8)],
+    0x259C: [(0, 0, 8, 4), (4, 4, 8, 8)], 0x259F: [(4, 0, 8, 8), (0, 4, 4, 8)],
+}
+
+
+def rgb_index(r, g, b):
+    """The PC colour nearest to an RGB value."""
+    return min(range(16), key=lambda i: sum((x - y) ** 2 for x, y in zip(PALETTE[i], (r, g, b))))
+
+
+def xterm256_rgb(n):
+    if n < 16:
+        return PALETTE[[0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15][n]]
+    if n < 232:
+        n -= 16
+        steps = [0, 95, 135, 175, 215, 255]
+        return steps[n // 36], steps[n // 6 % 6], steps[n % 6]
+    v = 8 + 10 * (n - 232)
+    return v, v, v
+
+
+def apply_sgr(params, fg, bg):
+    codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
+    i = 0
+    while i < len(codes):
+        c = codes[i]
+        if c == 0:
+            fg, bg = 7, 0
+        elif 30 <= c <= 37 or 90 <= c <= 97:
+            fg = ANSI_TO_PC[c % 10] + (8 if c >= 90 else 0)
+        elif 40 <= c <= 47 or 100 <= c <= 107:
+            bg = ANSI_TO_PC[c % 10] + (8 if c >= 100 else 0)
+        elif c == 39:
+            fg = 7
+        elif c == 49:
+            bg = 0
+        elif c in (38, 48) and i + 1 < len(codes):
+            if codes[i + 1] == 5 and i + 2 < len(codes):
+                n = codes[i + 2]
+                value = XTERM256.index(n) if n in XTERM256 else rgb_index(*xterm256_rgb(n))
+                i += 2
+            elif codes[i + 1] == 2 and i + 4 < len(codes):
+                value = rgb_index(*codes[i + 2:i + 5])
+                i += 4
+            else:
+                value = None
+            if value is not None:
+                fg, bg = (value, bg) if c == 38 else (fg, value)
+        i += 1
+    return fg, bg
+
+
+def render_capture(capture, path, columns=80, rows=25):
+    """Draws a pane captured with `tmux capture-pane -p -e` as a PNG of 8 x 16 cells."""
+    glyphs = font()
+    to_cp437 = {bytes([b]).decode("cp437"): b for b in range(256)}
+    image = [[0] * (columns * 8) for _ in range(rows * 16)]
+    for r, line in enumerate(capture.split("\n")[:rows]):
+        fg, bg, pos, c = 7, 0, 0, 0
+        while pos < len(line) and c < columns:
+            m = SGR.match(line, pos)
+            if m:
+                fg, bg = apply_sgr(m.group(1), fg, bg)
+                pos = m.end()
+                continue
+            ch = line[pos]
+            pos += 1
+            code = ord(ch)
+            for y in range(16):
+                for x in range(8):
+                    if code in BLOCKS:
+                        on = any(x0 <= x < x1 and y0 <= y // 2 < y1 for x0, y0, x1, y1 in BLOCKS[code])
+                    else:
+                        on = glyphs[to_cp437.get(ch, 63)][y] & (0x80 >> x)
+                    image[r * 16 + y][c * 8 + x] = fg if on else bg
+            c += 1
+    write_png(path, columns * 8, rows * 16, image)
+
+
+def terminal_map(talvoren, out):
+    """The map of W1 in an 80 x 25 tmux pane, in quadrants and in half blocks."""
+    sock = f"talvoren-shots-{os.getpid()}"
+    tmux = ["tmux", "-L", sock]
+    for cells, name in (("quadrant", "terminal-map.png"), ("half", "terminal-map-half.png")):
+        with tempfile.TemporaryDirectory() as work:
+            for data in ("location.dat", "worldmap.dat"):
+                shutil.copy(ROOT / "data" / data, work)
+            command = f"TALVOREN_DISPLAY=terminal TALVOREN_CELLS={cells} {talvoren}"
+            subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-s", "shot", "-x", "80",
+                                   "-y", "25", "-c", work, command], check=True)
+            try:
+                subprocess.run(tmux + ["set", "-g", "default-terminal", "tmux-256color"], check=True)
+                for key in ("AB1CD Enter Seattle Enter Enter WA Enter 47.6 Enter 122.33 Enter Y w1 "
+                            "Enter").split():
+                    time.sleep(0.3 if key == "AB1CD" else 0.1)
+                    literal = [] if key == "Enter" else ["-l"]
+                    subprocess.run(tmux + ["send-keys", "-t", "shot"] + literal + [key], check=True)
+                capture = ""
+                for _ in range(100):
+                    time.sleep(0.1)
+                    capture = subprocess.run(tmux + ["capture-pane", "-p", "-e", "-t", "shot"],
+                                             check=True, capture_output=True, text=True).stdout
+                    if "Miles" in capture:
+                        break
+                time.sleep(0.3)
+                capture = subprocess.run(tmux + ["capture-pane", "-p", "-e", "-t", "shot"],
+                                         check=True, capture_output=True, text=True).stdout
+            finally:
+                subprocess.run(tmux + ["kill-server"], check=False)
+            render_capture(capture, out / name)
+
+
 def main():
+    if sys.argv[1] == "--capture":
+        render_capture(pathlib.Path(sys.argv[2]).read_text(encoding="utf-8"), pathlib.Path(sys.argv[3]))
+        return
     replay = os.path.abspath(sys.argv[1])
     out = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT / "docs" / "screenshots"
     out.mkdir(parents=True, exist_ok=True)
@@ -75,6 +209,9 @@ def main():
         text_frame_png((frames / MENU_FRAME).read_text(encoding="utf-8"), out / "menu.png")
         shutil.copy(frames / MAP_FRAME, out / "map.png")
     print(f"wrote {out / 'menu.png'} and {out / 'map.png'}")
+    if len(sys.argv) > 3:
+        terminal_map(os.path.abspath(sys.argv[3]), out)
+        print(f"wrote {out / 'terminal-map.png'} and {out / 'terminal-map-half.png'}")
 
 
 if __name__ == "__main__":

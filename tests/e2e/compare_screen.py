@@ -1,18 +1,28 @@
 #!/usr/bin/env python3
-"""compare_screen.py CAPTURE FRAME: compares a tmux pane captured with `capture-pane -p -e`
-with a text frame of the replay tool, cell by cell: the characters, the background of every
-cell and the foreground of every cell that shows a glyph. Prints the differences and exits
-with 1 when there are any."""
+"""compare_screen.py CAPTURE FRAME [--rows 24]: compares a tmux pane captured with
+`capture-pane -p -e` with a text frame of the replay tool, cell by cell: the characters, the
+background of every cell and the foreground of every cell that shows a glyph. Prints the
+differences and exits with 1 when there are any.
+
+With --rows 24 the pane is 24 rows high: it must show the frame less one row, and that row
+must be one that loses nothing: a blank row that does not hold a visible cursor, or, on a
+frame without blank rows, the top or bottom row."""
 import re
 import sys
 
 PC_FROM_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
 XTERM256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
+PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
 def apply_sgr(params, fg, bg):
-    codes = [int(p) if p else 0 for p in params.split(";")] if params else [0]
+    codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
     i = 0
     while i < len(codes):
         c = codes[i]
@@ -37,6 +47,14 @@ def apply_sgr(params, fg, bg):
             else:
                 bg = value
             i += 2
+        elif c in (38, 48) and i + 4 < len(codes) and codes[i + 1] == 2:
+            rgb = tuple(codes[i + 2:i + 5])
+            value = PALETTE.index(rgb) if rgb in PALETTE else -1
+            if c == 38:
+                fg = value
+            else:
+                bg = value
+            i += 4
         i += 1
     return fg, bg
 
@@ -59,18 +77,16 @@ def parse_capture(text):
     return rows
 
 
-def main():
-    capture = open(sys.argv[1], encoding="utf-8").read()
-    frame = open(sys.argv[2], encoding="utf-8").read().split("\n")
-    chars, attrs = frame[1:26], frame[26:51]
-    shown = parse_capture(capture)
+def differences(shown, chars, attrs, frame_rows):
+    """The cells of the pane that differ from the frame rows shown on its rows."""
     problems = []
-    for r in range(25):
+    for pane_row, r in enumerate(frame_rows):
         for c in range(80):
             want_ch = chars[r][c]
             attr = int(attrs[r][2 * c:2 * c + 2], 16)
             want_fg, want_bg = attr & 15, (attr >> 4) & 7
-            got = shown[r][c] if c < len(shown[r]) else (" ", None, None)
+            row = shown[pane_row]
+            got = row[c] if c < len(row) else (" ", None, None)
             got_ch, got_fg, got_bg = got
             if got_ch != want_ch:
                 problems.append(f"row {r + 1} col {c + 1}: {got_ch!r} instead of {want_ch!r}")
@@ -78,6 +94,32 @@ def main():
                 problems.append(f"row {r + 1} col {c + 1}: background {got_bg} instead of {want_bg}")
             elif want_ch != " " and got_fg is not None and got_fg != want_fg:
                 problems.append(f"row {r + 1} col {c + 1}: colour {got_fg} instead of {want_fg}")
+    return problems
+
+
+def main():
+    capture = open(sys.argv[1], encoding="utf-8").read()
+    frame = open(sys.argv[2], encoding="utf-8").read().split("\n")
+    rows = int(sys.argv[4]) if len(sys.argv) > 4 and sys.argv[3] == "--rows" else 25
+    chars, attrs = frame[1:26], frame[26:51]
+    shown = parse_capture(capture)
+    if rows == 25:
+        problems = differences(shown, chars, attrs, range(25))
+    else:
+        _, _, cursor_row, shape = frame[0].split()
+        blank = [r for r in range(25) if chars[r].strip() == ""]
+        allowed = [r for r in blank if not (shape != "0" and r == int(cursor_row) - 1)]
+        if not blank:
+            allowed = [0, 24]
+        tried = {r: differences(shown, chars, attrs, [k for k in range(25) if k != r])
+                 for r in range(25)}
+        matching = [r for r in range(25) if not tried[r]]
+        if any(r in allowed for r in matching):
+            problems = []
+        elif matching:
+            problems = [f"the pane leaves out row {matching[0] + 1}, which shows something"]
+        else:
+            problems = min(tried.values(), key=len)
     for p in problems[:20]:
         print(p)
     if problems:

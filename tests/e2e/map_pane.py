@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""map_pane.py CAPTURE [TEXT...]: checks a tmux pane (captured with `capture-pane -p -e`) that
+shows a map with its results panel, and the TEXTs on it: the compass letters N, E, S, W stand as characters in the compass
+ring's directions; the rim bearing and the panel lines are whole, and nothing in their colour stands beside them (no
+remnant of the scaled glyph pixels); the disc is round
+(the compass ring is as wide as high, for cells twice as high as wide). Prints the disc's
+size in cells; exits with 1 and the faults found."""
+import re
+import sys
+
+sys.path.insert(0, __import__("os").path.dirname(__file__))
+from compare_screen import apply_sgr  # noqa: E402
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+PANEL = ["Q3VEX", "recommends", "Degrees", "Antenna Direction for", "short path communication",
+         "Seattle, WA", "Miles", "Press any key"]
+LIGHT_GREY = 7
+
+
+def cells(capture):
+    rows = []
+    for line in capture.rstrip("\n").split("\n"):
+        row, fg, bg, pos = [], None, None, 0
+        while pos < len(line):
+            m = SGR.match(line, pos)
+            if m:
+                fg, bg = apply_sgr(m.group(1), fg, bg)
+                pos = m.end()
+                continue
+            row.append((line[pos], fg, bg))
+            pos += 1
+        rows.append(row)
+    return rows
+
+
+def main():
+    rows = cells(open(sys.argv[1], encoding="utf-8").read())
+    text = ["".join(c[0] for c in row) for row in rows]
+    faults = []
+    # The compass ring: light grey cells (blanks in that background or blocks drawn in it).
+    ring = [(r, c) for r, row in enumerate(rows) for c, (ch, fg, bg) in enumerate(row)
+            if (ch == " " and bg == LIGHT_GREY) or (ch == "\u2588" and fg == LIGHT_GREY)]
+    if not ring:
+        print("no compass ring")
+        return 1
+    top, bottom = min(r for r, _ in ring), max(r for r, _ in ring)
+    left, right = min(c for _, c in ring), max(c for _, c in ring)
+    height, width = bottom - top + 1, right - left + 1
+    print(f"disc {width} x {height} cells")
+    if abs(width / (2 * height) - 1) > 0.1:
+        faults.append(f"the disc is {width} x {height} cells: not round")
+    middle_row, middle_column = (top + bottom) // 2, (left + right) // 2
+
+    def alone(r, c):
+        """The character at (r, c) with blanks or blocks either side, not part of a word."""
+        line = text[r]
+        return not (c > 0 and line[c - 1].isalnum()) and not (c + 1 < len(line) and line[c + 1].isalnum())
+
+    def find(letter, rows_, columns):
+        return [(r, c) for r in rows_ for c in columns
+                if r < len(text) and c < len(text[r]) and text[r][c] == letter and alone(r, c)]
+    near = range(max(middle_column - 3, 0), middle_column + 4)
+    wanted = {
+        "N": find("N", range(0, top + 2), near),
+        "S": find("S", range(bottom - 1, len(text)), near),
+        "W": find("W", range(middle_row - 2, middle_row + 3), range(0, left + 3)),
+        "E": find("E", range(middle_row - 2, middle_row + 3), range(right - 3, right + 4)),
+    }
+    for letter, found in wanted.items():
+        if not found:
+            faults.append(f"no {letter} in the ring")
+    for line in PANEL + sys.argv[2:]:
+        hits = [(r, row.find(line)) for r, row in enumerate(text) if line in row]
+        if not hits:
+            faults.append(f"no panel line {line!r}")
+            continue
+        for r, c in hits:
+            end = c + len(line)
+            colour = rows[r][c][1]
+            for side in (c - 1, end):
+                if 0 <= side < len(rows[r]):
+                    ch, fg, bg = rows[r][side]
+                    if bg == colour or (ch != " " and fg == colour):
+                        faults.append(f"{line!r} on row {r + 1}: {ch!r} in its colour beside it")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
