@@ -86,10 +86,13 @@ ColorDepth color_depth(ColorDepth from_environment, const ColorReplies& replies)
     if (replies.direct) {
         return ColorDepth::truecolor;
     }
-    if (from_environment != ColorDepth::truecolor && replies.palette_15 && !replies.palette_255) {
-        return ColorDepth::ansi16;
+    if (from_environment == ColorDepth::truecolor) {
+        return from_environment;
     }
-    return from_environment;
+    if (replies.palette_255) {
+        return ColorDepth::xterm256;
+    }
+    return replies.palette_15 ? ColorDepth::ansi16 : from_environment;
 }
 
 std::string sgr_foreground(int color, ColorDepth depth) {

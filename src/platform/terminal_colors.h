@@ -45,8 +45,9 @@ inline constexpr std::string_view kColorQuery =
 // give 24-bit; everything else the 256-colour cube, which xterm, VTE, kitty, tmux, Konsole,
 // PuTTY and macOS Terminal all have whatever TERM says.
 ColorDepth color_depth(const char* term, const char* colorterm, const TerminfoColors& terminfo);
-// The terminal's answers overrule: a 24-bit colour reported back means 24-bit; a palette
-// that has entry 15 but no entry 255 means 16 colours, unless the environment said 24-bit.
+// The terminal's answers overrule: a 24-bit colour reported back means 24-bit; otherwise,
+// unless the environment said 24-bit, a palette entry 255 means 256 colours, and a palette
+// with entry 15 but none 255 means 16.
 ColorDepth color_depth(ColorDepth from_environment, const ColorReplies& replies);
 
 // SGR parameters that select a PC colour (0-15), e.g. "33", "38;5;130" or "38;2;170;85;0"

@@ -45,6 +45,7 @@ constexpr double kMaxCellAspect = 4.0;
 // Glyphs recognised in the picture need this many pixels, so that no stray dot or dash of
 // a coastline passes for a letter.
 constexpr int kMinGlyphPixels = 8;
+constexpr int kMaxBlanksInString = 2;
 
 std::size_t pixel_index(int x, int y) {
     return static_cast<std::size_t>(y) * kGraphicsWidth + static_cast<std::size_t>(x);
@@ -502,14 +503,22 @@ std::vector<TextRun> find_drawn_text(const GraphicsSurface& graphics) {
     std::sort(kept.begin(), kept.end(), [](const FoundGlyph& a, const FoundGlyph& b) {
         return std::tie(a.size, a.y, a.x) < std::tie(b.size, b.y, b.x);
     });
+    // Glyphs side by side on one line are a string, and so are words a blank or two apart:
+    // the string takes a cell a character, so words placed by their own pixels would collide.
     std::vector<TextRun> runs;
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const FoundGlyph& g = kept[k];
-        const bool joins = k > 0 && !runs.empty() && kept[k - 1].size == g.size &&
-                           kept[k - 1].y == g.y && kept[k - 1].color == g.color &&
-                           kept[k - 1].x + 8 * g.size == g.x &&
-                           runs.back().length < TextRun::kMaxLength;
-        if (!joins) {
+        const int step = 8 * g.size;
+        const int blanks = k > 0 ? (g.x - kept[k - 1].x) / step - 1 : -1;
+        const bool joins = k > 0 && kept[k - 1].size == g.size && kept[k - 1].y == g.y &&
+                           kept[k - 1].color == g.color && (g.x - kept[k - 1].x) % step == 0 &&
+                           blanks >= 0 && blanks <= kMaxBlanksInString &&
+                           runs.back().length + blanks < static_cast<int>(TextRun::kMaxLength);
+        if (joins) {
+            for (int i = 0; i < blanks; ++i) {
+                runs.back().chars[runs.back().length++] = ' ';
+            }
+        } else {
             TextRun run;
             run.x = g.x;
             run.y = g.y;

@@ -7,9 +7,14 @@
 namespace platform::terminal {
 namespace {
 
-// The length of the UTF-8 sequence at the start of `bytes` that encodes a character other
-// than a control character, or 0.
-std::size_t utf8_length(std::string_view bytes) {
+// A UTF-8 sequence at the start of some bytes: its length (0 for none) and whether it
+// encodes a C1 control character.
+struct Utf8 {
+    std::size_t length = 0;
+    bool control = false;
+};
+
+Utf8 utf8_at(std::string_view bytes) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     const std::uint8_t lead = byte(0);
     std::size_t length = 0;
@@ -24,24 +29,23 @@ std::size_t utf8_length(std::string_view bytes) {
         length = 4;
         code = lead & 0x07u;
     } else {
-        return 0;
+        return {};
     }
     if (bytes.size() < length) {
-        return 0;
+        return {};
     }
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
+            return {};
         }
         code = (code << 6) | (byte(i) & 0x3Fu);
     }
-    // Overlong forms, surrogates, code points past Unicode and the C1 controls.
+    // Overlong forms, surrogates and code points past Unicode are no UTF-8.
     const std::uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (code < smallest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
-        code < 0xA0) {
-        return 0;
+    if (code < smallest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        return {};
     }
-    return length;
+    return {length, code < 0xA0};
 }
 
 }  // namespace
@@ -55,9 +59,13 @@ std::string title_sequence(std::string_view title) {
         if (byte >= 0x20 && byte < 0x7F) {
             piece = title.substr(0, 1);
         } else if (byte >= 0x80) {
-            used = utf8_length(title);
-            piece = used > 0 ? title.substr(0, used) : cp437_to_utf8(byte);
-            used = used > 0 ? used : 1;
+            const Utf8 utf8 = utf8_at(title);
+            if (utf8.length == 0) {
+                piece = cp437_to_utf8(byte);
+            } else {
+                used = utf8.length;
+                piece = utf8.control ? std::string_view() : title.substr(0, used);
+            }
         }
         if (text.size() + piece.size() > kMaxTitleBytes) {
             break;

@@ -197,6 +197,120 @@ TEST(TerminalNotice, SplitsTheMessageOnANarrowTerminal) {
     EXPECT_EQ(terminal::size_notice_frame(5, 1).cells.size(), 5u);
 }
 
+// ---- 80 x 24 ----
+
+TEST(TerminalTextFrame, TwentyFourRowsLeaveOutTheRowThatLosesLeast) {
+    struct Row {
+        const char* what;
+        std::vector<int> rows_with_text;
+        std::vector<int> repeated;  // blank rows in the colour of the row below
+        int cursor_row;
+        bool cursor_shown;
+        int expected;
+    };
+    std::vector<int> all;
+    for (int row = 1; row <= 25; ++row) {
+        all.push_back(row);
+    }
+    std::vector<int> all_but_7_and_12 = all;
+    std::erase(all_but_7_and_12, 7);
+    std::erase(all_but_7_and_12, 12);
+    std::vector<int> all_but_7_8_and_12 = all_but_7_and_12;
+    std::erase(all_but_7_8_and_12, 8);
+    const Row rows[] = {
+        {"the menu: bottom row blank", {1, 8, 9, 12, 13, 20}, {}, 13, true, 25},
+        {"bottom row used, top blank", {2, 25}, {}, 13, true, 1},
+        {"a visible cursor's row stays", {2}, {}, 25, true, 1},
+        {"a hidden cursor's row may go", {2}, {}, 25, false, 25},
+        // Rows 7 and 8 blank in a blue window, row 12 blank and black.
+        {"a blank row inside a window that repeats its neighbour", all_but_7_8_and_12, {7}, 5,
+         true, 8},
+        {"else the lowest blank row", all_but_7_and_12, {}, 5, true, 12},
+        {"no blank row, cursor low: the top goes", all, {}, 20, true, 1},
+        {"no blank row, cursor high: the bottom goes", all, {}, 3, true, 25},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TextConsole text;
+        for (const int r : row.rows_with_text) {
+            text.gotoxy(10, r);
+            text.write("x", false);
+        }
+        for (const int r : row.repeated) {
+            // Two blank rows of a blue window, r and the one below.
+            text.textattr(0x17);
+            for (const int k : {r, r + 1}) {
+                for (int column = 1; column <= 80; ++column) {
+                    text.gotoxy(column, k);
+                    text.write(" ", false);
+                }
+            }
+            text.textattr(0x07);
+        }
+        if (!row.cursor_shown) {
+            text.set_cursor_shape(CursorShape::hidden);
+        }
+        text.gotoxy(4, row.cursor_row);
+        EXPECT_EQ(terminal::omitted_text_row(text), row.expected);
+    }
+}
+
+TEST(TerminalTextFrame, TwentyFourRowsShowTheRestInOrderWithTheCursor) {
+    TextConsole text;
+    for (int row = 1; row <= 24; ++row) {
+        text.gotoxy(1, row);
+        text.write(std::to_string(row), false);
+    }
+    text.gotoxy(5, 20);
+    // Row 25 is blank and goes: the others keep their rows.
+    Frame frame = terminal::text_frame(text, 80, 24, true);
+    EXPECT_EQ(frame.at(1, 24).text(), "2");
+    EXPECT_EQ(frame.cursor_row, 20);
+    // With text on row 25 the blank row 1 goes instead: everything moves up a row.
+    text.gotoxy(1, 1);
+    text.write(" ", false);
+    text.gotoxy(1, 25);
+    text.write("Z", false);
+    text.gotoxy(5, 20);
+    frame = terminal::text_frame(text, 80, 24, true);
+    EXPECT_EQ(frame.at(1, 1).text(), "2");
+    EXPECT_EQ(frame.at(1, 24).text(), "Z");
+    EXPECT_EQ(frame.cursor_row, 19);
+    EXPECT_EQ(frame.cursor_column, 5);
+    // Blinking text is judged by what it says, not by its blink phase.
+    TextConsole blinking;
+    blinking.gotoxy(1, 25);
+    blinking.textattr(0x8C);
+    blinking.write("hint", false);
+    EXPECT_EQ(terminal::omitted_text_row(blinking), 1);
+    EXPECT_EQ(terminal::text_frame(blinking, 80, 24, false).at(1, 24).bg, 0);
+}
+
+// ---- Title ----
+
+TEST(TerminalTitle, SetsTheTitleWithOnlyPrintableText) {
+    struct Row {
+        std::string title;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"Talvoren: main menu", "Talvoren: main menu"},
+        {"Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi", "Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi"},
+        // The PC's own degree sign (CP437 F8) becomes the Unicode one.
+        {"79\xF8", "79\xC2\xB0"},
+        // Control characters, C1 controls and broken UTF-8 cannot end the command early.
+        {"a\x1b]0;x\x07" "b\x9c", "a]0;xb\xC2\xA3"},
+        {"a\xC2\x9B" "1m", "a1m"},
+        {std::string(300, 'x'), std::string(200, 'x')},
+        // Cut before a character that no longer fits, never inside it.
+        {std::string(199, 'x') + "\xC2\xB0", std::string(199, 'x')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        EXPECT_EQ(terminal::title_sequence(row.title), "\x1b]2;" + row.expected + "\x07");
+    }
+}
+
 // ---- Picture ----
 
 TEST(TerminalPicture, AreaOnTheStandardTerminalIsTheCentred66By25) {
@@ -492,6 +606,41 @@ TEST_F(TerminalDisplayOnPty, TakesOverTheTerminalAndGivesItBack) {
     EXPECT_TRUE(pty.output().ends_with(std::string(kRestore) + "END"));
 }
 
+TEST_F(TerminalDisplayOnPty, NamesTheScreenInTheTitleAndGivesTheCallersBack) {
+    {
+        TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+        // The caller's title is saved before ours is set.
+        const std::size_t pushed = pty.wait_for("\x1b[22;0t");
+        ASSERT_NE(pushed, std::string::npos);
+        display.set_title("Talvoren: main menu");
+        const std::size_t set = pty.wait_for("\x1b]2;Talvoren: main menu\x07", pushed);
+        ASSERT_NE(set, std::string::npos);
+        // The same title is not sent again; a new one is.
+        display.set_title("Talvoren: main menu");
+        display.set_title("Talvoren: editor");
+        ASSERT_NE(pty.wait_for("\x1b]2;Talvoren: editor\x07", set), std::string::npos);
+        EXPECT_EQ(pty.output().find("Talvoren: main menu", set), std::string::npos);
+        display.release();
+        ASSERT_NE(pty.wait_for(std::string(terminal::kPopTitle) + std::string(kRestore), set),
+                  std::string::npos);
+        // Nothing goes to the terminal after the release.
+        display.set_title("Talvoren: later");
+    }
+    ASSERT_EQ(::write(pty.slave(), "END", 3), 3);
+    ASSERT_NE(pty.wait_for("END"), std::string::npos);
+    EXPECT_EQ(pty.output().find("later"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, LinuxConsoleGetsNoTitle) {
+    {
+        TerminalDisplay display(pty.slave(), pty.slave(), {ColorDepth::ansi16, true, 50});
+        display.set_title("Talvoren: main menu");
+    }
+    ASSERT_NE(pty.wait_for("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(pty.output().find("\x1b]2;"), std::string::npos);
+    EXPECT_EQ(pty.output().find("22;0t"), std::string::npos);
+}
+
 TEST_F(TerminalDisplayOnPty, LinuxConsoleIsClearedInsteadOfUsingTheAlternateScreen) {
     { TerminalDisplay display(pty.slave(), pty.slave(), {ColorDepth::ansi16, true, 50}); }
     EXPECT_NE(pty.wait_for("\x1b[0m\x1b[?25h\x1b[H\x1b[2J"), std::string::npos);
@@ -660,6 +809,21 @@ TEST_F(TerminalDisplayOnPty, KittyImageIsDeletedForTextAndOnRelease) {
     display.release();
     EXPECT_NE(pty.wait_for(std::string(terminal::kKittyDelete) + std::string(kRestore), at),
               std::string::npos);
+}
+
+TEST_F(TerminalDisplayOnPty, AStockXtermsAnswersGiveItTrueColour) {
+    // What xterm 379 answered with TERM=xterm on Debian 12.
+    auto answered = answer_query(pty,
+                                 "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b]4;15;rgb:ffff/ffff/ffff\x1b\\"
+                                 "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?64;1;2;6;9;15;22;28c");
+    TerminalDisplay display(pty.slave(), pty.slave(), kAskingProfile);
+    answered.get();
+    EXPECT_EQ(display.color_depth(), ColorDepth::truecolor);
+    EXPECT_NE(pty.output().find(terminal::kColorQuery), std::string::npos);
+    text.textattr(0x76);  // brown on light grey, the menu's key legend
+    text.write("F1", false);
+    display.present(ScreenMode::text, text, graphics);
+    EXPECT_NE(pty.wait_for("\x1b[0;38;2;170;85;0;48;2;170;170;170mF1"), std::string::npos);
 }
 
 TEST(TerminalDisplayOnPipe, WorksWithoutATerminal) {
