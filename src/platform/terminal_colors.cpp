@@ -111,8 +111,7 @@ Profile profile_from(const char* term, const char* colorterm, const char* escdel
     profile.colors = color_depth(term, colorterm, terminfo);
     profile.ask_terminal = !profile.linux_console && (tmux == nullptr || *tmux == '\0');
     // The console's fonts have the half blocks but not the quadrants.
-    profile.cells =
-        profile.linux_console ? CellGraphics::half_blocks : CellGraphics::quadrants;
+    profile.cells = profile.linux_console ? CellGraphics::half_blocks : CellGraphics::quadrants;
     const std::string_view chosen = cells != nullptr ? cells : "";
     if (chosen == "half") {
         profile.cells = CellGraphics::half_blocks;
@@ -140,8 +139,7 @@ Profile profile_from(const char* term, const char* colorterm, const char* escdel
 Profile profile_from_environment() {
     const char* term = std::getenv("TERM");
     return profile_from(term, std::getenv("COLORTERM"), std::getenv("ESCDELAY"),
-                        std::getenv("TMUX"), terminfo_colors(term),
-                        std::getenv("TALVOREN_CELLS"));
+                        std::getenv("TMUX"), terminfo_colors(term), std::getenv("TALVOREN_CELLS"));
 }
 
 }  // namespace platform::terminal

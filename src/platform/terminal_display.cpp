@@ -415,10 +415,10 @@ void TerminalDisplay::repaint() {
         next = terminal::text_frame(*text_, columns, rows, shown_blink_on_);
     } else {
         image = picture_image(columns, rows);
-        next = image.empty() ? terminal::graphics_frame(*graphics_, columns, rows,
-                                                        !profile_.linux_console, profile_.cells,
-                                                        cell_aspect(columns, rows))
-                             : Frame::blank(columns, rows);
+        next = image.empty()
+                   ? terminal::graphics_frame(*graphics_, columns, rows, !profile_.linux_console,
+                                              profile_.cells, cell_aspect(columns, rows))
+                   : Frame::blank(columns, rows);
     }
     std::string out;
     if (image.empty() && !shown_image_.empty()) {

@@ -58,7 +58,8 @@ std::vector<std::string> wrap(std::string_view message, int width) {
         std::string_view word = message.substr(at, end - at);
         at = end + 1;
         while (!word.empty()) {
-            const std::size_t room = line.empty() ? limit : limit - std::min(limit, line.size() + 1);
+            const std::size_t room =
+                line.empty() ? limit : limit - std::min(limit, line.size() + 1);
             if (word.size() <= room) {
                 line += line.empty() ? "" : " ";
                 line += word;
@@ -141,8 +142,8 @@ Frame text_frame(const TextConsole& text, int columns, int rows, bool blink_on) 
         for (int column = 1; column <= std::min(columns, kTextColumns); ++column) {
             const Cell& cell = text.at(column, row);
             const bool hidden = (cell.attr & kBlink) != 0 && !blink_on;
-            frame.at(column, shown_row(row)) = TermCell::make(
-                hidden ? " " : cp437_to_utf8(cell.ch), cell.attr & 15, (cell.attr >> 4) & 7);
+            frame.at(column, shown_row(row)) = TermCell::make(hidden ? " " : cp437_to_utf8(cell.ch),
+                                                              cell.attr & 15, (cell.attr >> 4) & 7);
         }
     }
     frame.cursor_visible = text.cursor_shape() != CursorShape::hidden;
@@ -170,7 +171,8 @@ Frame size_notice_frame(int columns, int rows) {
                       kMinColumns, kMinRows, columns, rows);
     std::vector<std::string> lines =
         wrap(std::string_view(size.data(), static_cast<std::size_t>(std::max(length, 0))), columns);
-    for (std::string& line : wrap("Make the window larger and Talvoren goes on at once.", columns)) {
+    for (std::string& line :
+         wrap("Make the window larger and Talvoren goes on at once.", columns)) {
         lines.push_back(std::move(line));
     }
     const int top = std::max((rows - static_cast<int>(lines.size())) / 2, 0) + 1;

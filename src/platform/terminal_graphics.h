@@ -35,8 +35,8 @@ struct TerminalReplies {
     bool operator==(const TerminalReplies&) const = default;
 };
 
-// Reads the replies to kColorQuery and kGraphicsQuery out of what the terminal sent (keys may be mixed in).
-// Only what precedes the end of the device attributes counts.
+// Reads the replies to kColorQuery and kGraphicsQuery out of what the terminal sent (keys may be
+// mixed in). Only what precedes the end of the device attributes counts.
 TerminalReplies parse_replies(std::string_view bytes);
 
 // Kitty where it answered, else sixel where listed and the picture fits the sixel limit,

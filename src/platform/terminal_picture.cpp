@@ -76,7 +76,7 @@ struct GlyphKey {
 };
 
 struct GlyphTable {
-    std::vector<GlyphKey> keys;  // sorted by rows
+    std::vector<GlyphKey> keys;    // sorted by rows
     std::bitset<256> middle_rows;  // the values of row 3 among them: a quick first test
 };
 
@@ -133,12 +133,12 @@ struct FoundGlyph {
 };
 
 // Whether the glyph box at (x, y), magnified `size` times, holds exactly `ch` in `color`.
-bool whole_glyph(const std::uint8_t* pixels, int x, int y, int size, std::uint8_t color,
-                 char ch) {
+bool whole_glyph(const std::uint8_t* pixels, int x, int y, int size, std::uint8_t color, char ch) {
     const auto& glyph = glyph8x8(static_cast<unsigned char>(ch));
     for (int dy = 0; dy < 8 * size; ++dy) {
         for (int dx = 0; dx < 8 * size; ++dx) {
-            const bool on = (glyph[static_cast<std::size_t>(dy / size)] & (0x80 >> (dx / size))) != 0;
+            const bool on =
+                (glyph[static_cast<std::size_t>(dy / size)] & (0x80 >> (dx / size))) != 0;
             if ((pixels[pixel_index(x + dx, y + dy)] == color) != on) {
                 return false;
             }
@@ -183,8 +183,9 @@ void find_glyphs(const std::uint8_t* pixels, const std::array<std::int64_t, 16>&
                 const char ch = glyph_of(rows);
                 const int x = ox + i * size;
                 const int y = oy + j * size;
-                if (ch != '\0' && (size == 1 || whole_glyph(pixels, x, y, size,
-                                                            static_cast<std::uint8_t>(color), ch))) {
+                if (ch != '\0' &&
+                    (size == 1 ||
+                     whole_glyph(pixels, x, y, size, static_cast<std::uint8_t>(color), ch))) {
                     found.push_back({x, y, size, static_cast<std::uint8_t>(color), ch});
                 }
             }
@@ -352,8 +353,9 @@ std::vector<PlacedChar> place_text(std::span<const TextRun> runs, const Graphics
 
 PictureArea picture_area(int columns, int rows, double cell_aspect, CellGraphics cells) {
     const double aspect = std::clamp(cell_aspect, kMinCellAspect, kMaxCellAspect);
-    const int max_columns = std::min(
-        std::max(columns, 0), cells == CellGraphics::quadrants ? kGraphicsWidth / 2 : kGraphicsWidth);
+    const int max_columns =
+        std::min(std::max(columns, 0),
+                 cells == CellGraphics::quadrants ? kGraphicsWidth / 2 : kGraphicsWidth);
     PictureArea area;
     area.rows = std::clamp(rows, 0, kGraphicsHeight / 2);
     // 4:3 on the screen: columns x cell width = 4 / 3 x rows x cell height.
@@ -476,8 +478,8 @@ TermCell quadrant_cell(const std::array<std::uint8_t, 4>& boxes,
 
 std::vector<TextRun> find_drawn_text(const GraphicsSurface& graphics) {
     const std::uint8_t* pixels = graphics.pixels();
-    const std::span<const std::uint8_t> all(pixels,
-                                            static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
+    const std::span<const std::uint8_t> all(
+        pixels, static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
     const std::array<std::int64_t, 16> totals = colour_totals(all);
     std::vector<FoundGlyph> found;
     for (const int size : {2, 1}) {
@@ -495,7 +497,8 @@ std::vector<TextRun> find_drawn_text(const GraphicsSurface& graphics) {
     std::vector<FoundGlyph> kept;
     for (const FoundGlyph& g : found) {
         const Box box{g.x, g.y, 8 * g.size, 8 * g.size};
-        if (std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.overlaps(box); })) {
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const Box& t) { return t.overlaps(box); })) {
             kept.push_back(g);
             taken.push_back(box);
         }

@@ -70,14 +70,14 @@ TEST(TerminalColorDepth, FromTheTerminalsAnswers) {
          "\x1bP1$r0;48;5;16m\x1b\\\x1b]4;15;rgb:ffff/ffff/ffff\x07\x1b]4;255;rgb:eeee/eeee/eeee\x07"
          "\x1b[?62c",
          ColorDepth::xterm256},
-        {"16 only", ColorDepth::xterm256,
-         "\x1bP0$r\x1b\\\x1b]4;15;rgb:ffff/ffff/ffff\x07\x1b[?62c", ColorDepth::ansi16},
+        {"16 only", ColorDepth::xterm256, "\x1bP0$r\x1b\\\x1b]4;15;rgb:ffff/ffff/ffff\x07\x1b[?62c",
+         ColorDepth::ansi16},
         // Entry 255 exists: more than 16 colours whatever TERM said.
         {"palette of 256", ColorDepth::ansi16, "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?62c",
          ColorDepth::xterm256},
         {"silent", ColorDepth::xterm256, "\x1b[?1;2c", ColorDepth::xterm256},
-        {"COLORTERM stands", ColorDepth::truecolor,
-         "\x1b]4;15;rgb:ffff/ffff/ffff\x07\x1b[?62c", ColorDepth::truecolor},
+        {"COLORTERM stands", ColorDepth::truecolor, "\x1b]4;15;rgb:ffff/ffff/ffff\x07\x1b[?62c",
+         ColorDepth::truecolor},
         // After the device attributes nothing counts.
         {"too late", ColorDepth::xterm256, "\x1b[?62c\x1bP1$r48:2::1:2:3m\x1b\\",
          ColorDepth::xterm256},

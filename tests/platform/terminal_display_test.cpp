@@ -87,7 +87,9 @@ TEST(TerminalProfile, ReadsTheEnvironment) {
         {"xterm", "", nullptr, {k256, false, 50, true, kQuad}},
         {"screen", nullptr, nullptr, {k256, false, 50, true, kQuad}},
         {nullptr, nullptr, nullptr, {k256, false, 50, true, kQuad}},
-        {"linux", "truecolor", nullptr,
+        {"linux",
+         "truecolor",
+         nullptr,
          {ColorDepth::ansi16, true, 50, false, CellGraphics::half_blocks}},
         {"xterm", nullptr, "10", {k256, false, 10, true, kQuad}},
         {"xterm", nullptr, "0", {k256, false, 0, true, kQuad}},
@@ -223,8 +225,12 @@ TEST(TerminalTextFrame, TwentyFourRowsLeaveOutTheRowThatLosesLeast) {
         {"a visible cursor's row stays", {2}, {}, 25, true, 1},
         {"a hidden cursor's row may go", {2}, {}, 25, false, 25},
         // Rows 7 and 8 blank in a blue window, row 12 blank and black.
-        {"a blank row inside a window that repeats its neighbour", all_but_7_8_and_12, {7}, 5,
-         true, 8},
+        {"a blank row inside a window that repeats its neighbour",
+         all_but_7_8_and_12,
+         {7},
+         5,
+         true,
+         8},
         {"else the lowest blank row", all_but_7_and_12, {}, 5, true, 12},
         {"no blank row, cursor low: the top goes", all, {}, 20, true, 1},
         {"no blank row, cursor high: the bottom goes", all, {}, 3, true, 25},
@@ -295,12 +301,17 @@ TEST(TerminalTitle, SetsTheTitleWithOnlyPrintableText) {
     };
     const Row rows[] = {
         {"Talvoren: main menu", "Talvoren: main menu"},
-        {"Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi", "Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi"},
+        {"Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi",
+         "Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi"},
         // The PC's own degree sign (CP437 F8) becomes the Unicode one.
         {"79\xF8", "79\xC2\xB0"},
         // Control characters, C1 controls and broken UTF-8 cannot end the command early.
-        {"a\x1b]0;x\x07" "b\x9c", "a]0;xb\xC2\xA3"},
-        {"a\xC2\x9B" "1m", "a1m"},
+        {"a\x1b]0;x\x07"
+         "b\x9c",
+         "a]0;xb\xC2\xA3"},
+        {"a\xC2\x9B"
+         "1m",
+         "a1m"},
         {std::string(300, 'x'), std::string(200, 'x')},
         // Cut before a character that no longer fits, never inside it.
         {std::string(199, 'x') + "\xC2\xB0", std::string(199, 'x')},

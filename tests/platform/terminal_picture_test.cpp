@@ -115,7 +115,7 @@ TEST(TerminalDrawnText, FindsTheCompassLettersInAPastedPicture) {
                        std::to_string(run.color));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"NW@76,81x1c3", "N@232,12x2c3", "S7@301,157x2c3",
-                                               "W@11,231x2c3"}));
+                                              "W@11,231x2c3"}));
     // Strings still recorded are left to themselves.
     EXPECT_TRUE(find_drawn_text(drawn).empty());
 }
@@ -168,7 +168,8 @@ TEST(TerminalTextOverlay, NoRemnantOfTheGlyphsAroundTheText) {
                             EXPECT_EQ(cell.bg, 8);
                         } else {
                             EXPECT_NE(cell.bg, 14) << column << "," << row;
-                            EXPECT_TRUE(cell.text() == " " || cell.fg != 14) << column << "," << row;
+                            EXPECT_TRUE(cell.text() == " " || cell.fg != 14)
+                                << column << "," << row;
                         }
                     }
                 }
