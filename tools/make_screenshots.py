@@ -9,7 +9,7 @@ terminal map as the pane shows it, once in quadrant blocks and once in half bloc
 (terminal-map.png, terminal-map-half.png): block characters as the blocks they stand for,
 other characters in the 8 x 16 font, colours as the pane's SGR codes give them.
 
-render_capture.py-style use: make_screenshots.py --capture CAPTURE PNG draws a pane captured
+make_screenshots.py --capture CAPTURE PNG draws a pane captured
 with `tmux capture-pane -p -e`."""
 import os
 import pathlib
@@ -25,12 +25,7 @@ import zlib
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 KEYS = "AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Yw1<ENTER><ESC><ESC>"
 MENU_FRAME, MAP_FRAME = "0032.txt", "0035.png"  # the menu after the form; the map of W1
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
+from pane_cells import PALETTE, parse_capture  # noqa: E402
 
 
 def font():
@@ -71,9 +66,6 @@ def text_frame_png(frame, path):
     write_png(path, 640, 400, rows)
 
 
-XTERM256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
-ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 # The block elements U+2580-U+259F as the filled eighths (x0, y0, x1, y1) of a cell.
 BLOCKS = {
     0x2580: [(0, 0, 8, 4)], 0x2584: [(0, 4, 8, 8)], 0x2588: [(0, 0, 8, 8)],
@@ -86,68 +78,15 @@ BLOCKS = {
 }
 
 
-def rgb_index(r, g, b):
-    """The PC colour nearest to an RGB value."""
-    return min(range(16), key=lambda i: sum((x - y) ** 2 for x, y in zip(PALETTE[i], (r, g, b))))
-
-
-def xterm256_rgb(n):
-    if n < 16:
-        return PALETTE[[0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15][n]]
-    if n < 232:
-        n -= 16
-        steps = [0, 95, 135, 175, 215, 255]
-        return steps[n // 36], steps[n // 6 % 6], steps[n % 6]
-    v = 8 + 10 * (n - 232)
-    return v, v, v
-
-
-def apply_sgr(params, fg, bg):
-    codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
-    i = 0
-    while i < len(codes):
-        c = codes[i]
-        if c == 0:
-            fg, bg = 7, 0
-        elif 30 <= c <= 37 or 90 <= c <= 97:
-            fg = ANSI_TO_PC[c % 10] + (8 if c >= 90 else 0)
-        elif 40 <= c <= 47 or 100 <= c <= 107:
-            bg = ANSI_TO_PC[c % 10] + (8 if c >= 100 else 0)
-        elif c == 39:
-            fg = 7
-        elif c == 49:
-            bg = 0
-        elif c in (38, 48) and i + 1 < len(codes):
-            if codes[i + 1] == 5 and i + 2 < len(codes):
-                n = codes[i + 2]
-                value = XTERM256.index(n) if n in XTERM256 else rgb_index(*xterm256_rgb(n))
-                i += 2
-            elif codes[i + 1] == 2 and i + 4 < len(codes):
-                value = rgb_index(*codes[i + 2:i + 5])
-                i += 4
-            else:
-                value = None
-            if value is not None:
-                fg, bg = (value, bg) if c == 38 else (fg, value)
-        i += 1
-    return fg, bg
-
-
 def render_capture(capture, path, columns=80, rows=25):
     """Draws a pane captured with `tmux capture-pane -p -e` as a PNG of 8 x 16 cells."""
     glyphs = font()
     to_cp437 = {bytes([b]).decode("cp437"): b for b in range(256)}
     image = [[0] * (columns * 8) for _ in range(rows * 16)]
-    for r, line in enumerate(capture.split("\n")[:rows]):
-        fg, bg, pos, c = 7, 0, 0, 0
-        while pos < len(line) and c < columns:
-            m = SGR.match(line, pos)
-            if m:
-                fg, bg = apply_sgr(m.group(1), fg, bg)
-                pos = m.end()
-                continue
-            ch = line[pos]
-            pos += 1
+    for r, row in enumerate(parse_capture(capture, rows)):
+        for c, (ch, fg, bg) in enumerate(row[:columns]):
+            fg = 7 if fg is None or fg < 0 else fg
+            bg = 0 if bg is None or bg < 0 else bg
             code = ord(ch)
             for y in range(16):
                 for x in range(8):
@@ -156,7 +95,6 @@ def render_capture(capture, path, columns=80, rows=25):
                     else:
                         on = glyphs[to_cp437.get(ch, 63)][y] & (0x80 >> x)
                     image[r * 16 + y][c * 8 + x] = fg if on else bg
-            c += 1
     write_png(path, columns * 8, rows * 16, image)
 
 

@@ -7,74 +7,11 @@ differences and exits with 1 when there are any.
 With --rows 24 the pane is 24 rows high: it must show the frame less one row, and that row
 must be one that loses nothing: a blank row that does not hold a visible cursor, or, on a
 frame without blank rows, the top or bottom row."""
-import re
+import os
 import sys
 
-PC_FROM_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
-XTERM256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
-
-
-def apply_sgr(params, fg, bg):
-    codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
-    i = 0
-    while i < len(codes):
-        c = codes[i]
-        if c == 0:
-            fg, bg = None, None
-        elif 30 <= c <= 37:
-            fg = PC_FROM_ANSI[c - 30]
-        elif 90 <= c <= 97:
-            fg = PC_FROM_ANSI[c - 90] + 8
-        elif 40 <= c <= 47:
-            bg = PC_FROM_ANSI[c - 40]
-        elif 100 <= c <= 107:
-            bg = PC_FROM_ANSI[c - 100] + 8
-        elif c == 39:
-            fg = None
-        elif c == 49:
-            bg = None
-        elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-            value = XTERM256.index(codes[i + 2]) if codes[i + 2] in XTERM256 else -1
-            if c == 38:
-                fg = value
-            else:
-                bg = value
-            i += 2
-        elif c in (38, 48) and i + 4 < len(codes) and codes[i + 1] == 2:
-            rgb = tuple(codes[i + 2:i + 5])
-            value = PALETTE.index(rgb) if rgb in PALETTE else -1
-            if c == 38:
-                fg = value
-            else:
-                bg = value
-            i += 4
-        i += 1
-    return fg, bg
-
-
-def parse_capture(text):
-    rows = []
-    for line in text.split("\n")[:25]:
-        cells, fg, bg, pos = [], None, None, 0
-        while pos < len(line):
-            m = SGR.match(line, pos)
-            if m:
-                fg, bg = apply_sgr(m.group(1), fg, bg)
-                pos = m.end()
-                continue
-            cells.append((line[pos], fg, bg))
-            pos += 1
-        rows.append(cells)
-    while len(rows) < 25:
-        rows.append([])
-    return rows
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from pane_cells import parse_capture  # noqa: E402
 
 
 def differences(shown, chars, attrs, frame_rows):
@@ -102,7 +39,7 @@ def main():
     frame = open(sys.argv[2], encoding="utf-8").read().split("\n")
     rows = int(sys.argv[4]) if len(sys.argv) > 4 and sys.argv[3] == "--rows" else 25
     chars, attrs = frame[1:26], frame[26:51]
-    shown = parse_capture(capture)
+    shown = parse_capture(capture, 25)
     if rows == 25:
         problems = differences(shown, chars, attrs, range(25))
     else:

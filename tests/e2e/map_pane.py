@@ -5,36 +5,19 @@ ring's directions; the rim bearing and the panel lines are whole, and nothing in
 remnant of the scaled glyph pixels); the disc is round
 (the compass ring is as wide as high, for cells twice as high as wide). Prints the disc's
 size in cells; exits with 1 and the faults found."""
-import re
+import os
 import sys
 
-sys.path.insert(0, __import__("os").path.dirname(__file__))
-from compare_screen import apply_sgr  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from pane_cells import parse_capture  # noqa: E402
 
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 PANEL = ["Q3VEX", "recommends", "Degrees", "Antenna Direction for", "short path communication",
          "Seattle, WA", "Miles", "Press any key"]
 LIGHT_GREY = 7
 
 
-def cells(capture):
-    rows = []
-    for line in capture.rstrip("\n").split("\n"):
-        row, fg, bg, pos = [], None, None, 0
-        while pos < len(line):
-            m = SGR.match(line, pos)
-            if m:
-                fg, bg = apply_sgr(m.group(1), fg, bg)
-                pos = m.end()
-                continue
-            row.append((line[pos], fg, bg))
-            pos += 1
-        rows.append(row)
-    return rows
-
-
 def main():
-    rows = cells(open(sys.argv[1], encoding="utf-8").read())
+    rows = parse_capture(open(sys.argv[1], encoding="utf-8").read())
     text = ["".join(c[0] for c in row) for row in rows]
     faults = []
     # The compass ring: light grey cells (blanks in that background or blocks drawn in it).

@@ -11,14 +11,8 @@ set -euo pipefail
 talvoren=$1 replay=$2 source=$3
 command -v tmux >/dev/null && command -v python3 >/dev/null || exit 77
 
-work=$(mktemp -d)
-sock="talvoren-sizes-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$work" 2>/dev/null || true; }
-trap cleanup EXIT
-mkdir -p "$work/replay" "$work/pane"
-for dir in replay pane; do
-  cp "$source/data/location.dat" "$source/data/worldmap.dat" "$work/$dir/"
-done
+. "$source/tests/e2e/tmux_lib.sh"
+e2e_start sizes "$source"
 
 # The same keys as tmux keys (one word a key, "text:..." typed literally) and in the replay
 # tool's notation; each key waited for is one frame, so frame N is the screen before key N.
@@ -51,13 +45,6 @@ check() {
   echo "the 80 x 24 pane differs from replay frame $1:"; cat "$work/diff"
   t display -p -t e2e 'cursor #{cursor_x},#{cursor_y} shown #{cursor_flag}'; head -1 "$(frame "$1").txt"
   t capture-pane -p -t e2e; return 1
-}
-wait_for() {
-  for _ in $(seq 100); do
-    if t capture-pane -p -t e2e | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; t capture-pane -p -t e2e; return 1
 }
 map_ok() {
   wait_for " Miles"

@@ -7,14 +7,8 @@ set -euo pipefail
 talvoren=$1 replay=$2 source=$3
 command -v tmux >/dev/null && command -v python3 >/dev/null || exit 77
 
-work=$(mktemp -d)
-sock="talvoren-e2e-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$work" 2>/dev/null || true; }
-trap cleanup EXIT
-mkdir -p "$work/replay" "$work/pane"
-for dir in replay pane; do
-  cp "$source/data/location.dat" "$source/data/worldmap.dat" "$work/$dir/"
-done
+. "$source/tests/e2e/tmux_lib.sh"
+e2e_start e2e "$source"
 
 form=(AB1CD Enter Seattle Enter Enter WA Enter 47.6 Enter 122.33 Enter Y)
 # The same keys in the replay tool's notation; each key waited for is one frame.
@@ -27,13 +21,6 @@ frame() { printf '%s/replay/frames/%04d.txt' "$work" "$1"; }
 # F5 gives the editor at 37.
 
 pane() { tmux -L "$sock" capture-pane -p -e -t e2e; }
-wait_for() {
-  for _ in $(seq 100); do
-    if tmux -L "$sock" capture-pane -p -t e2e | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; tmux -L "$sock" capture-pane -p -t e2e; return 1
-}
 check() {
   sleep 0.3  # let the last repaint finish
   pane > "$work/capture"
