@@ -59,7 +59,7 @@ bool render_map_once() {
     return rendered;
 }
 
-enum Mode { kHalfBlocks, kSixel, kKitty };
+enum Mode { kHalfBlocks, kSixel, kKitty, kQuadrants };
 
 void BM_TerminalMapFrame(benchmark::State& state) {
     if (!render_map_once()) {
@@ -71,9 +71,11 @@ void BM_TerminalMapFrame(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string out;
-        if (mode == kHalfBlocks) {
-            const platform::terminal::Frame frame =
-                platform::terminal::graphics_frame(graphics, 80, 25, true);
+        if (mode == kHalfBlocks || mode == kQuadrants) {
+            const platform::terminal::Frame frame = platform::terminal::graphics_frame(
+                graphics, 80, 25, true,
+                mode == kQuadrants ? platform::terminal::CellGraphics::quadrants
+                                   : platform::terminal::CellGraphics::half_blocks);
             out =
                 platform::terminal::frame_update({}, frame, platform::terminal::ColorDepth::ansi16);
         } else if (mode == kSixel) {
@@ -84,11 +86,12 @@ void BM_TerminalMapFrame(benchmark::State& state) {
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetLabel(mode == kHalfBlocks ? "half blocks 80x25"
-                   : mode == kSixel    ? "sixel 1x"
-                                       : "kitty");
+    state.SetLabel(mode == kHalfBlocks  ? "half blocks 80x25"
+                   : mode == kQuadrants ? "quadrants 80x25"
+                   : mode == kSixel     ? "sixel 1x"
+                                        : "kitty");
     state.counters["bytes_per_frame"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_TerminalMapFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalMapFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
