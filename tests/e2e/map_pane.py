@@ -20,9 +20,11 @@ def main():
     rows = parse_capture(open(sys.argv[1], encoding="utf-8").read())
     text = ["".join(c[0] for c in row) for row in rows]
     faults = []
-    # The compass ring: light grey cells (blanks in that background or blocks drawn in it).
+    # The compass ring: cells all light grey (a blank in that background, a full block in
+    # it, or half blocks of it on it).
     ring = [(r, c) for r, row in enumerate(rows) for c, (ch, fg, bg) in enumerate(row)
-            if (ch == " " and bg == LIGHT_GREY) or (ch == "\u2588" and fg == LIGHT_GREY)]
+            if (ch == " " and bg == LIGHT_GREY) or (ch == "\u2588" and fg == LIGHT_GREY)
+            or ("\u2580" <= ch <= "\u259f" and fg == bg == LIGHT_GREY)]
     if not ring:
         print("no compass ring")
         return 1
