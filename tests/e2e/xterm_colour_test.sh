@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # xterm_colour_test.sh TALVOREN SOURCE_DIR [SHOTS_DIR]: talvoren in a stock xterm (TERM=xterm,
-# no COLORTERM) on a virtual X server, as a new user meets it: the home station form, the menu
+# no COLORTERM, its own 80 x 24 and font) on a virtual X server, as a new user meets it: the home station form, the menu
 # and the map of W1. Brown must show as the PC's brown (170, 85, 0), on the menu's key legend
 # and on the map's land, never as xterm's olive or yellow; the screenshots are kept in
 # SHOTS_DIR (default: a temporary folder) to be looked at.
@@ -18,8 +18,8 @@ cp "$source/data/location.dat" "$source/data/worldmap.dat" "$work/run/"
 cat > "$work/session.sh" <<SESSION
 set -eu
 cd "$work/run"
-env -u COLORTERM -u TMUX TERM=xterm TALVOREN_DISPLAY=terminal xterm -tn xterm -geometry 80x25 \
-  -fa 'DejaVu Sans Mono' -fs 11 -title talvoren-colour -e "$talvoren" &
+env -u COLORTERM -u TMUX TERM=xterm TALVOREN_DISPLAY=terminal xterm -tn xterm \
+  -title talvoren-colour -e "$talvoren" &
 xterm_pid=\$!
 window=\$(xdotool search --sync --name talvoren-colour | head -1)
 xdotool windowfocus --sync "\$window"
@@ -51,14 +51,15 @@ for i in range(0, len(rgb), 3):
     r, g, b = rgb[i], rgb[i + 1], rgb[i + 2]
     brown += (r - 170) ** 2 + (g - 85) ** 2 + b * b < 30 ** 2
     olive += (r, g, b) == (205, 205, 0)
-print(brown, olive)
+print(brown, olive, len(rgb) // 3)
 PY
 }
-read -r menu_brown menu_olive < <(count "$shots/xterm-menu.png")
-read -r map_brown map_olive < <(count "$shots/xterm-map.png")
+read -r menu_brown menu_olive _ < <(count "$shots/xterm-menu.png")
+read -r map_brown map_olive map_pixels < <(count "$shots/xterm-map.png")
 echo "menu: $menu_brown brown, $menu_olive olive pixels; map: $map_brown brown, $map_olive olive"
-# The legend's 27 brown letters; land covers a good part of the map.
-[ "$menu_brown" -gt 300 ] || { echo "the menu's key legend is not brown"; exit 1; }
-[ "$map_brown" -gt 20000 ] || { echo "the map's land is not brown"; exit 1; }
+# The legend's 27 brown letters (some 400 pixels in xterm's font); land covers about 6 % of
+# the window.
+[ "$menu_brown" -gt 200 ] || { echo "the menu's key legend is not brown"; exit 1; }
+[ $((map_brown * 100)) -gt $((map_pixels * 3)) ] || { echo "the map's land is not brown"; exit 1; }
 [ "$menu_olive" -eq 0 ] && [ "$map_olive" -eq 0 ] || { echo "brown shows as olive"; exit 1; }
 echo "a stock xterm shows the PC's brown"
