@@ -6,7 +6,7 @@
 # display, the editor and its entry form. A pane shrunk below 80 x 24 shows the size notice
 # and the screen comes back as soon as it is large enough again. The map at 80 x 24 and in a
 # 132 x 43 pane shows the compass letters and clean panel lines on a round disc that grows
-# with the pane. The caller's title comes back after the program ends.
+# with the pane. The pane's title names the screen; the caller's comes back after the end.
 set -euo pipefail
 talvoren=$1 replay=$2 source=$3
 command -v tmux >/dev/null && command -v python3 >/dev/null || exit 77
@@ -96,6 +96,9 @@ t send-keys -t e2e Escape
 wait_for "F1-ADD NEW"
 t send-keys -t e2e Escape
 wait_for "Please Enter DX"
+# The pane's title names the screen while the program runs.
+title=$(t display -p -t e2e '#{pane_title}')
+[ "$title" = "Talvoren: main menu" ] || { echo "the pane's title is $title"; exit 1; }
 t resize-window -t e2e -x 132 -y 43
 t send-keys -t e2e -l w1; t send-keys -t e2e Enter
 map_ok 79 "Boston, MA" "2483 Miles" "Press any key to continue." | tee "$work/large"

@@ -3,7 +3,7 @@
 # no COLORTERM, its own 80 x 24 and font) on a virtual X server, as a new user meets it: the home station form, the menu
 # and the map of W1. Brown must show as the PC's brown (170, 85, 0), on the menu's key legend
 # and on the map's land, never as xterm's olive or yellow; the screenshots are kept in
-# SHOTS_DIR (default: a temporary folder) to be looked at.
+# SHOTS_DIR (default: a temporary folder) to be looked at. The title bar names the screen.
 set -euo pipefail
 talvoren=$1 source=$2
 command -v xvfb-run >/dev/null && command -v xterm >/dev/null && command -v xdotool >/dev/null &&
@@ -19,9 +19,10 @@ cat > "$work/session.sh" <<SESSION
 set -eu
 cd "$work/run"
 env -u COLORTERM -u TMUX TERM=xterm TALVOREN_DISPLAY=terminal xterm -tn xterm \
-  -title talvoren-colour -e "$talvoren" &
+  -name talvoren-colour -e "$talvoren" &
 xterm_pid=\$!
-window=\$(xdotool search --sync --name talvoren-colour | head -1)
+# By its resource name: the title is the program's to set.
+window=\$(xdotool search --sync --classname talvoren-colour | head -1)
 xdotool windowfocus --sync "\$window"
 type() { xdotool type --delay 60 "\$1"; sleep 0.3; }
 key() { xdotool key "\$1"; sleep 0.3; }
@@ -30,9 +31,11 @@ type AB1CD; key Return; type Seattle; key Return; key Return; type WA; key Retur
 type 47.6; key Return; type 122.33; key Return; type Y
 sleep 3
 import -window "\$window" "$shots/xterm-menu.png"
+xdotool getwindowname "\$window" > "$work/menu-title"
 type w1; key Return
 sleep 3
 import -window "\$window" "$shots/xterm-map.png"
+xdotool getwindowname "\$window" > "$work/map-title"
 key Escape; sleep 1; key Escape
 for _ in \$(seq 50); do kill -0 \$xterm_pid 2>/dev/null || break; sleep 0.1; done
 kill \$xterm_pid 2>/dev/null || true
@@ -62,4 +65,9 @@ echo "menu: $menu_brown brown, $menu_olive olive pixels; map: $map_brown brown, 
 [ "$menu_brown" -gt 200 ] || { echo "the menu's key legend is not brown"; exit 1; }
 [ $((map_brown * 100)) -gt $((map_pixels * 3)) ] || { echo "the map's land is not brown"; exit 1; }
 [ "$menu_olive" -eq 0 ] && [ "$map_olive" -eq 0 ] || { echo "brown shows as olive"; exit 1; }
-echo "a stock xterm shows the PC's brown"
+# The title bar names the screen.
+[ "$(cat "$work/menu-title")" = "Talvoren: main menu" ] ||
+  { echo "menu title: $(cat "$work/menu-title")"; exit 1; }
+grep -q "^Talvoren: W1 Boston, MA, 79" "$work/map-title" ||
+  { echo "map title: $(cat "$work/map-title")"; exit 1; }
+echo "a stock xterm shows the PC's brown and names the screen in its title"
