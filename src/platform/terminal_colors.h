@@ -23,6 +23,10 @@ struct TerminfoColors {
     bool direct = false;  // the Tc or RGB flag: 24-bit colour
     bool operator==(const TerminfoColors&) const = default;
 };
+// The flags of a compiled terminfo entry (term(5)); none from anything that is not one.
+TerminfoColors parse_terminfo(std::string_view compiled);
+// The entry TERM names, looked up where ncurses looks ($TERMINFO, ~/.terminfo,
+// $TERMINFO_DIRS, /etc/terminfo, /lib/terminfo, /usr/share/terminfo).
 TerminfoColors terminfo_colors(const char* term);
 
 // What the terminal answered to kColorQuery; all false when it said nothing.

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "platform/terminal_graphics.h"
 #include "platform/terminal_keys.h"
+#include "support/temp_dir.h"
 
 namespace platform::terminal {
 namespace {
@@ -87,6 +93,62 @@ TEST(TerminalColorDepth, FromTheTerminalsAnswers) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(color_depth(row.environment, parse_replies(row.replies).colors), row.expected);
     }
+}
+
+// Entries compiled by ncurses' own tic, as a terminfo database holds them: the 16-bit format,
+// and the 32-bit one that a colors number past 32767 needs.
+TEST(TerminalTerminfo, ReadsTheTrueColourFlagsOfCompiledEntries) {
+    const testing_support::TempDir folder;
+    std::ofstream("entries.src")
+        << "tv-plain|no flag,\n\tam, colors#8, bel=^G,\n"
+           "tv-tc|Tc,\n\tam, Tc, colors#256, bel=^G,\n"
+           "tv-rgb|RGB and 24-bit colors,\n\tRGB, colors#16777216, bel=^G,\n"
+           "tv-rgbnum|RGB as a number,\n\tRGB#8, bel=^G,\n"
+           "tv-other|other extensions only,\n\tXT, Ms=\\E]52;%p1%s\\007, "
+           "bel=^G,\n";
+    ASSERT_EQ(std::system("tic -x -o db entries.src 2>/dev/null"), 0);
+    const auto entry = [&](const char* name) {
+        std::ifstream in(folder.path() / "db" / "t" / name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::pair<const char*, bool> rows[] = {{"tv-plain", false},
+                                                 {"tv-tc", true},
+                                                 {"tv-rgb", true},
+                                                 {"tv-rgbnum", true},
+                                                 {"tv-other", false}};
+    for (const auto& [name, direct] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(entry(name).empty());
+        EXPECT_EQ(parse_terminfo(entry(name)).direct, direct);
+    }
+    // Found where TERMINFO points, by name only.
+    const char* before = std::getenv("TERMINFO");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("TERMINFO", (folder.path() / "db").c_str(), 1);
+    EXPECT_TRUE(terminfo_colors("tv-tc").direct);
+    EXPECT_FALSE(terminfo_colors("tv-plain").direct);
+    EXPECT_FALSE(terminfo_colors("../t/tv-tc").direct);
+    EXPECT_FALSE(terminfo_colors("no-such-terminal").direct);
+    EXPECT_FALSE(terminfo_colors(nullptr).direct);
+    if (before != nullptr) {
+        ::setenv("TERMINFO", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TERMINFO");
+    }
+    // Short, damaged and foreign files say nothing, and never read past their end.
+    const std::string tc = entry("tv-tc");
+    for (std::size_t n = 0; n < tc.size(); ++n) {
+        EXPECT_FALSE(parse_terminfo(tc.substr(0, n)).direct) << n;
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string damaged = tc;
+        damaged[random() % damaged.size()] = static_cast<char>(random());
+        parse_terminfo(damaged);
+    }
+    EXPECT_FALSE(parse_terminfo("not a terminfo entry at all").direct);
 }
 
 TEST(TerminalColorDepth, TrueColourIsThePcsOwnTone) {
