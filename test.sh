@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev \
-  tmux xvfb xauth xdotool imagemagick libsixel-bin xterm ncurses-bin libhamlib-dev libhamlib-utils \
-  x11-utils evilwm proj-bin
+  tmux xvfb xauth xdotool imagemagick libsixel-bin xterm ncurses-bin libhamlib-dev \
+  libhamlib-utils x11-utils evilwm proj-bin
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
