@@ -217,6 +217,9 @@ std::vector<Home> cases() {
 }
 
 std::uint64_t fingerprint(const Home& home, const std::filesystem::path& shipped_outline) {
+    // Every case starts from the same program state, whatever ran before it.
+    x = y = xpointer = ypointer = 0;
+    bearing = distance = 0.0;
     qth = locations{};
     qth.latitude = home.latitude;
     qth.longitude = home.longitude;
