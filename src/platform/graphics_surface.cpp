@@ -26,10 +26,6 @@ std::size_t index_of(std::int64_t x, std::int64_t y) {
     return static_cast<std::size_t>(y * kWidth + x);
 }
 
-std::uint8_t nibble(int color) {
-    return static_cast<std::uint8_t>(color & 15);
-}
-
 // Keeps the part of the segment inside [x_lo, x_hi] x [y_lo, y_hi] (Liang-Barsky); false
 // when it misses the box.
 bool clip_segment(double& x1, double& y1, double& x2, double& y2, double x_lo, double x_hi,
@@ -81,12 +77,8 @@ void GraphicsSurface::reset() {
     pos_x_ = 0;
     pos_y_ = 0;
     text_run_count_ = 0;
-}
-
-void GraphicsSurface::plot(std::int64_t x, std::int64_t y, std::uint8_t color) {
-    if (on_surface(x, y)) {
-        pixels_[index_of(x, y)] = color;
-    }
+    blank_ = true;
+    fill_epoch_ = 0;
 }
 
 void GraphicsSurface::fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y,
@@ -100,10 +92,6 @@ void GraphicsSurface::fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y
         std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(index_of(x1, y)),
                   pixels_.begin() + static_cast<std::ptrdiff_t>(index_of(x2, y)) + 1, color);
     }
-}
-
-void GraphicsSurface::put_pixel(int x, int y, int color) {
-    plot(x, y, nibble(color));
 }
 
 int GraphicsSurface::get_pixel(int x, int y) const {
@@ -136,8 +124,16 @@ void GraphicsSurface::thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x
     const std::int64_t step_y = y2 >= y1 ? 1 : -1;
     const std::int64_t first = std::max<std::int64_t>(0, -x1);
     const std::int64_t last = std::min(run, major_size - 1 - x1);
+    if (first > last) {
+        return;
+    }
+    // The minor offset of step k is (2 k rise + run) / (2 run), rounded down: one division for
+    // the first step, then carried from step to step (rise <= run, so it grows by at most 1).
+    const std::int64_t denominator = 2 * std::max<std::int64_t>(run, 1);
+    const std::int64_t numerator = 2 * first * rise + run;
+    std::int64_t offset = run == 0 ? 0 : numerator / denominator;
+    std::int64_t remainder = run == 0 ? 0 : numerator % denominator;
     for (std::int64_t k = first; k <= last; ++k) {
-        const std::int64_t offset = run == 0 ? 0 : (2 * k * rise + run) / (2 * run);
         const std::int64_t major = x1 + k;
         const std::int64_t minor = y1 + step_y * offset;
         if (steep) {
@@ -145,10 +141,16 @@ void GraphicsSurface::thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x
         } else {
             plot(major, minor, color_);
         }
+        remainder += 2 * rise;
+        if (remainder >= denominator) {
+            remainder -= denominator;
+            ++offset;
+        }
     }
 }
 
 void GraphicsSurface::line(int x1, int y1, int x2, int y2) {
+    drawn();
     std::int64_t ax = x1, ay = y1, bx = x2, by = y2;
     // Keeps the products of the exact walk far inside 64 bits; a line reaching further out is
     // first cut down to the neighbourhood of the surface.
@@ -187,6 +189,7 @@ void GraphicsSurface::line_to(int x, int y) {
 // computed on its own, and only the steps that can put one of the eight mirrored pixels on the
 // surface are visited, however large the circle.
 void GraphicsSurface::circle(int x, int y, int r) {
+    drawn();
     if (r < 0) {
         return;
     }
@@ -247,6 +250,7 @@ void GraphicsSurface::circle(int x, int y, int r) {
 // The pixels (dx, dy) with dx^2 ry^2 + dy^2 rx^2 <= rx^2 ry^2 are the ellipse; those of them
 // with a neighbour outside it form the outline.
 void GraphicsSurface::fill_ellipse(int x, int y, int rx, int ry) {
+    drawn();
     if (rx < 0 || ry < 0) {
         return;
     }
@@ -288,61 +292,13 @@ void GraphicsSurface::fill_ellipse(int x, int y, int rx, int ry) {
     }
 }
 
-// Scanline fill over a visited map, so the area is exactly the 4-connected pixels that are not
-// of the border colour, whatever colours (the fill colour included) they hold before.
-void GraphicsSurface::flood_fill(int x, int y, int border) {
-    const std::uint8_t stop = nibble(border);
-    if (!on_surface(x, y) || pixels_[index_of(x, y)] == stop) {
-        return;
-    }
-    // Pixels already of the fill colour are still inside the area, so the fill keeps its own
-    // record of what it has painted.
-    std::vector<std::uint8_t> painted(pixels_.size(), 0);
-    std::uint8_t* const px = pixels_.data();
-    const auto open = [&](std::size_t i) { return px[i] != stop && painted[i] == 0; };
-    std::vector<std::pair<int, int>> pending = {{x, y}};
-    while (!pending.empty()) {
-        const auto [sx, sy] = pending.back();
-        pending.pop_back();
-        const std::size_t row = static_cast<std::size_t>(sy) * kWidth;
-        if (!open(row + sx)) {
-            continue;
-        }
-        int left = sx;
-        while (left > 0 && open(row + left - 1)) {
-            --left;
-        }
-        int right = sx;
-        while (right < kWidth - 1 && open(row + right + 1)) {
-            ++right;
-        }
-        std::fill(painted.begin() + static_cast<std::ptrdiff_t>(row + left),
-                  painted.begin() + static_cast<std::ptrdiff_t>(row + right + 1), 1);
-        std::fill(px + row + left, px + row + right + 1, fill_color_);
-        // One seed for every run of open pixels in the rows above and below the span.
-        for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= kHeight) {
-                continue;
-            }
-            const std::size_t next = static_cast<std::size_t>(ny) * kWidth;
-            bool in_run = false;
-            for (int c = left; c <= right; ++c) {
-                const bool here = open(next + c);
-                if (here && !in_run) {
-                    pending.emplace_back(c, ny);
-                }
-                in_run = here;
-            }
-        }
-    }
-}
-
 int GraphicsSurface::text_width(std::string_view text) const {
     const auto cell = static_cast<std::size_t>(8 * text_size_);
     return static_cast<int>(std::min(text.size(), static_cast<std::size_t>(INT_MAX) / cell) * cell);
 }
 
 void GraphicsSurface::out_text(int x, int y, std::string_view text) {
+    drawn();
     const std::int64_t size = text_size_;
     const std::int64_t cell = 8 * size;
     const std::int64_t width = cell * static_cast<std::int64_t>(text.size());
@@ -423,6 +379,7 @@ void GraphicsSurface::get_image(int left, int top, int right, int bottom,
 }
 
 void GraphicsSurface::put_image(int x, int y, const std::uint8_t* src) {
+    drawn();
     if (src == nullptr) {
         return;
     }
@@ -465,6 +422,8 @@ void GraphicsSurface::clear() {
     std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
     move_to(0, 0);
     text_run_count_ = 0;
+    blank_ = true;
+    fill_epoch_ = 0;
 }
 
 bool GraphicsSurface::write_png(const std::string& path) const {
