@@ -35,3 +35,15 @@ great_circle great_circle_from_home(double latitude_deg, double west_longitude_d
 // latitude_min, longitude_min: whole minutes of arc, North and East positive.
 // Sets bearing, distance, x and y; with heading exactly 1 also xpointer and ypointer.
 void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min, std::int16_t heading);
+
+// The pixel of an outline point and its bearing angle c (radians), exactly as
+// getpixel_location computes them, without the distance and without touching the program
+// state: the map renderer needs the bearing of only a few of its points.
+struct MapPoint {
+    std::int16_t x;
+    std::int16_t y;
+    double c;
+};
+MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min);
+// The bearing in degrees of a bearing angle c, as getpixel_location sets bearing.
+double bearing_degrees(double c);
