@@ -111,19 +111,17 @@ double west_longitude_rad(int west_min) {
     return longitude_rad(west_min);
 }
 
-// One point seen from the home station: central angle d, bearing angle c, the quadrant's
-// reduced angle c_prime, and the pixel.
-struct Projection {
+// The first steps for one point: the central angle d and the cosine of the bearing, and
+// whether the point lies West of home. none: the point lies on the home station (or the home
+// station is not a number); it then has d = 0 and bearing 0.
+struct Spherical {
+    bool none = true;
+    bool west = false;
     double d = 0.0;
-    double c = 0.0;
-    double c_prime = 0.0;
-    bool east = true;
-    bool north = true;
-    std::int16_t x = 0;
-    std::int16_t y = 0;
+    double cosine = 1.0;
 };
 
-Projection project(std::int16_t latitude_min, std::int16_t longitude_min) {
+Spherical spherical(std::int16_t latitude_min, std::int16_t longitude_min) {
     const HomeTerms& home = home_terms();
     const double a = home.a;
     const LatitudeTerms point = latitude_terms(latitude_min);
@@ -136,40 +134,64 @@ Projection project(std::int16_t latitude_min, std::int16_t longitude_min) {
     } else if (l > kPi) {
         l -= kTwoPi;
     }
-
-    Projection p;
-    double c = 0.0;
-    double d = 0.0;
+    Spherical s;
     // A home station with a coordinate that is not a number (a damaged HOMEQTH.DAT) is
     // treated like the point lying on it: centre pixel, bearing 0, distance 0.
     const bool usable = std::isfinite(a) && std::isfinite(l);
-    if (usable && !(a == b && l == 0.0)) {
-        // Rounding can push the cosine of the central angle just past +-1 near the home
-        // station and its antipode.
-        double cos_d = home.sin_a * point.sin_b + home.cos_a * point.cos_b * std::cos(l);
-        if (cos_d > 1.0) {
-            cos_d = 1.0;
-        } else if (cos_d < kLowestCosine) {
-            cos_d = kLowestCosine;
-        }
-        d = std::acos(cos_d);
-
-        // A point that rounds onto the home station has no direction of its own: it counts
-        // as due North.
-        const double divisor = home.cos_a * std::sin(d);
-        c = divisor == 0.0 ? 1.0 : (point.sin_b - home.sin_a * std::cos(d)) / divisor;
-        if (c > 1.0) {
-            c = 0.0;
-        } else if (c < kLowestCosine) {
-            c = kPi;
-        } else {
-            c = std::acos(c);
-        }
-        if (l < 0.0) {
-            c = kTwoPi - c;
-        }
+    if (!usable || (a == b && l == 0.0)) {
+        return s;
     }
-    p.d = d;
+    s.none = false;
+    s.west = l < 0.0;
+    // Rounding can push the cosine of the central angle just past +-1 near the home station
+    // and its antipode.
+    double cos_d = home.sin_a * point.sin_b + home.cos_a * point.cos_b * std::cos(l);
+    if (cos_d > 1.0) {
+        cos_d = 1.0;
+    } else if (cos_d < kLowestCosine) {
+        cos_d = kLowestCosine;
+    }
+    s.d = std::acos(cos_d);
+    // A point that rounds onto the home station has no direction of its own: it counts as due
+    // North.
+    const double divisor = home.cos_a * std::sin(s.d);
+    s.cosine = divisor == 0.0 ? 1.0 : (point.sin_b - home.sin_a * std::cos(s.d)) / divisor;
+    return s;
+}
+
+// The bearing angle, 0 to 2 pi, from the cosine of the bearing.
+double bearing_angle(bool none, bool west, double cosine) {
+    if (none) {
+        return 0.0;
+    }
+    double c = 0.0;
+    if (cosine > 1.0) {
+        c = 0.0;
+    } else if (cosine < kLowestCosine) {
+        c = kPi;
+    } else {
+        c = std::acos(cosine);
+    }
+    return west ? kTwoPi - c : c;
+}
+
+// One point seen from the home station: central angle d, bearing angle c, the quadrant's
+// reduced angle c_prime, and the pixel.
+struct Projection {
+    Spherical sphere;
+    double c = 0.0;
+    double c_prime = 0.0;
+    bool east = true;
+    bool north = true;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
+Projection project(std::int16_t latitude_min, std::int16_t longitude_min) {
+    Projection p;
+    p.sphere = spherical(latitude_min, longitude_min);
+    const double d = p.sphere.d;
+    const double c = bearing_angle(p.sphere.none, p.sphere.west, p.sphere.cosine);
     p.c = c;
 
     // Quadrants run clockwise from North; an angle on a boundary goes to the later one.
@@ -199,6 +221,38 @@ Projection project(std::int16_t latitude_min, std::int16_t longitude_min) {
     return p;
 }
 
+// How far the stored quarter turns lie from the true ones, radians: kHalfPi - pi/2 for the
+// first two quadrants, (kTwoPi - kThreeHalvesPi) - pi/2 for the last two.
+struct QuarterTurnErrors {
+    double east;
+    double west;
+};
+
+QuarterTurnErrors quarter_turn_errors() {
+    const long double half_pi = 1.570796326794896619231321691639751442L;
+    return {static_cast<double>(static_cast<long double>(kHalfPi) - half_pi),
+            static_cast<double>(static_cast<long double>(kTwoPi) -
+                                static_cast<long double>(kThreeHalvesPi) - half_pi)};
+}
+
+// A value that lies farther than this from every whole number truncates to the same pixel
+// as any value within 1e-12 of it. The closed form below differs from the steps with arc
+// cosine, cosine and sine by at most some 1e-15 in the sine and cosine of the reduced angle
+// (a few roundings each, none of them amplified: both start from the same bearing cosine),
+// which is at most 1e-12 of a pixel on a radius of 200.
+constexpr double kPixelEdgeGuard = 1e-8;
+
+bool clear_of_pixel_edge(double value) {
+    if (!(std::fabs(value) < 30000.0)) {
+        return false;
+    }
+    const double fraction = std::fabs(value - static_cast<double>(static_cast<int>(value)));
+    return fraction > kPixelEdgeGuard && fraction < 1.0 - kPixelEdgeGuard;
+}
+
+// The bearing cosine far enough from 0 and +-1 that the quadrant is plain from its sign.
+constexpr double kQuadrantGuard = 1e-6;
+
 }  // namespace
 
 double bearing_degrees(double c) {
@@ -206,15 +260,44 @@ double bearing_degrees(double c) {
 }
 
 MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min) {
+    const Spherical sphere = spherical(latitude_min, longitude_min);
+    const double cc = sphere.cosine;
+    if (!sphere.none && std::fabs(cc) > kQuadrantGuard && std::fabs(cc) < 1.0 - kQuadrantGuard) {
+        // The reduced angle's cosine and sine without the arc cosine: with s the sine of the
+        // bearing and e the stored quarter turn's error, they are s - e cc and +-(cc + e s)
+        // in every quadrant, e squared being far below a rounding.
+        static const QuarterTurnErrors errors = quarter_turn_errors();
+        const bool east = !sphere.west;
+        const bool north = cc > 0.0;
+        const double e = east ? errors.east : errors.west;
+        const double sine = std::sqrt((1.0 - cc) * (1.0 + cc));
+        const double cos_c_prime = sine - e * cc;
+        const double sin_c_prime = north ? cc + e * sine : -(cc + e * sine);
+        const double d = sphere.d;
+        const double xc = xcenter;
+        const double yc = ycenter;
+        const double v = cos_c_prime * d * kMapRadius / kPi;
+        const double w = sin_c_prime * d * kMapRadius / kPi;
+        const double px = east ? v + xc : xc - v;
+        const double py = north ? yc - w : w + yc;
+        if (clear_of_pixel_edge(px) && clear_of_pixel_edge(py)) {
+            return {static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), cc, sphere.west,
+                    false};
+        }
+    }
     const Projection p = project(latitude_min, longitude_min);
-    return {p.x, p.y, p.c};
+    return {p.x, p.y, p.sphere.cosine, p.sphere.west, p.sphere.none};
+}
+
+double map_point_bearing(const MapPoint& point) {
+    return bearing_degrees(bearing_angle(point.none, point.west, point.cosine));
 }
 
 void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min,
                        std::int16_t heading) {
     const Projection p = project(latitude_min, longitude_min);
     bearing = bearing_degrees(p.c);
-    distance = p.d * kHalfTurnDegrees * kMilesPerDegree / kPi;
+    distance = p.sphere.d * kHalfTurnDegrees * kMilesPerDegree / kPi;
     x = p.x;
     y = p.y;
     if (heading == 1) {

@@ -125,9 +125,8 @@ class RecordReader {
 void draw_outlines(std::FILE* infile) {
     std::int32_t lastx = 0;
     std::int32_t lasty = 0;
-    // The bearing angle of the last point; its bearing in degrees is worked out only for a
-    // sweep.
-    double last_c = 0.0;
+    // The last point; its bearing is worked out only for a sweep.
+    MapPoint last{};
     bool first = true;
     Record map{};
     RecordReader records(infile);
@@ -156,15 +155,13 @@ void draw_outlines(std::FILE* infile) {
                 continue;
             }
             const SweepPath path =
-                sweep(bearing_degrees(last_c), bearing_degrees(point.c), radius, newradius);
-            for (const SweepPoint& p : path.points()) {
-                lineto(p.x, p.y);
-            }
+                sweep(map_point_bearing(last), map_point_bearing(point), radius, newradius);
+            lineto_each(path.points());
             lineto(x, y);
         }
         lastx = x;
         lasty = y;
-        last_c = point.c;
+        last = point;
     }
 }
 
@@ -192,20 +189,15 @@ const std::array<DegreeTurn, kDegreeTurns>& degree_turns() {
     return turns;
 }
 
-// The pixel coordinate of near, a value within far less than guard of exact(): the turned
-// sine and cosine differ from the functions by some 1e-14 (rounding of the angles and of the
-// turn), times the radius. Where no whole number lies within guard of near, both truncate to
-// the same pixel; elsewhere exact() is worked out.
-template <typename Exact>
-int truncated(double near, double rho, Exact exact) {
-    const double guard = 1e-9 + std::fabs(rho) * 1e-11;
-    if (std::fabs(near) < 30000.0) {
-        const double fraction = std::fabs(near - static_cast<double>(static_cast<int>(near)));
-        if (fraction > guard && fraction < 1.0 - guard) {
-            return static_cast<int>(near);
-        }
+// Whether a value truncates to the same pixel as every value within guard of it. The turned
+// sine and cosine of a sweep differ from the functions by some 1e-14 (rounding of the angles
+// and of the turn), times the radius, far less than the guard the sweep gives.
+bool clear_of_pixel_edge(double value, double guard) {
+    if (!(std::fabs(value) < 30000.0)) {
+        return false;
     }
-    return to_pixel(exact());
+    const double fraction = std::fabs(value - static_cast<double>(static_cast<int>(value)));
+    return fraction > guard && fraction < 1.0 - guard;
 }
 
 }  // namespace
@@ -269,22 +261,35 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
 
     const double inc = (new_radius - radius) / angle;
     const std::array<DegreeTurn, kDegreeTurns>& turns = degree_turns();
+    const double xc = xcenter;
+    const double yc = ycenter;
     for (const SweepPart& part : std::span(parts).first(part_count)) {
         // The sine and cosine of each bearing are turned on from the start a degree at a
         // time; the exact functions decide wherever that could move a pixel.
         const double start = part.start * kPi / 180.0;
         const double sin_start = std::sin(start);
         const double cos_start = std::cos(start);
-        for (int k = 1; k < part.bound && !path.full(); ++k) {
+        const double sin_step = part.step * cos_start;
+        const double cos_step = -part.step * sin_start;
+        int steps = 0;
+        while (steps + 1 < part.bound && steps + 1 < kDegreeTurns) {
+            ++steps;
+        }
+        const std::span<SweepPoint> out = path.extend(static_cast<std::size_t>(steps));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const int k = static_cast<int>(i) + 1;
             const double rho = radius + (part.offset + k) * inc;
-            const DegreeTurn& turn = turns[static_cast<std::size_t>(std::min(k, kDegreeTurns - 1))];
-            const double sin_near = sin_start * turn.cos + part.step * cos_start * turn.sin;
-            const double cos_near = cos_start * turn.cos - part.step * sin_start * turn.sin;
-            const auto theta = [&] { return (part.start + part.step * k) * kPi / 180.0; };
-            path.add({truncated(xcenter + rho * sin_near, rho,
-                                [&] { return xcenter + rho * std::sin(theta()); }),
-                      truncated(ycenter - rho * cos_near, rho,
-                                [&] { return ycenter - rho * std::cos(theta()); })});
+            const DegreeTurn& turn = turns[static_cast<std::size_t>(k)];
+            const double px = xc + rho * (sin_start * turn.cos + sin_step * turn.sin);
+            const double py = yc - rho * (cos_start * turn.cos + cos_step * turn.sin);
+            const double guard = 1e-9 + std::fabs(rho) * 1e-11;
+            if (clear_of_pixel_edge(px, guard) && clear_of_pixel_edge(py, guard)) {
+                out[i] = {static_cast<int>(px), static_cast<int>(py)};
+            } else {
+                const double theta = (part.start + part.step * k) * kPi / 180.0;
+                out[i] = {to_pixel(xc + rho * std::sin(theta)),
+                          to_pixel(yc - rho * std::cos(theta))};
+            }
         }
     }
     return path;

@@ -63,6 +63,50 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, double x_lo, d
     return true;
 }
 
+// The pixels of a short line, as offsets in the pixel array from its first end, worked out
+// at compile time with the very steps of thin_line (walked from the lower end along the major
+// axis, the minor offset rounded half up).
+constexpr int kShortLineReach = 7;
+// Shorter lines repeat their last pixel, so that every line is eight stores.
+struct ShortLine {
+    std::array<int, kShortLineReach + 1> offsets{};
+};
+using ShortLines = std::array<ShortLine, (2 * kShortLineReach + 1) * (2 * kShortLineReach + 1)>;
+
+constexpr ShortLines make_short_lines() {
+    ShortLines lines{};
+    for (int dy = -kShortLineReach; dy <= kShortLineReach; ++dy) {
+        for (int dx = -kShortLineReach; dx <= kShortLineReach; ++dx) {
+            int x1 = 0, y1 = 0, x2 = dx, y2 = dy;
+            const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
+            if (steep) {
+                std::swap(x1, y1);
+                std::swap(x2, y2);
+            }
+            if (x1 > x2) {
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+            const int run = x2 - x1;
+            const int rise = y2 >= y1 ? y2 - y1 : y1 - y2;
+            const int step_y = y2 >= y1 ? 1 : -1;
+            ShortLine& line = lines[static_cast<std::size_t>(
+                (dy + kShortLineReach) * (2 * kShortLineReach + 1) + dx + kShortLineReach)];
+            for (int k = 0; k <= kShortLineReach; ++k) {
+                const int along = k < run ? k : run;
+                const int offset = run == 0 ? 0 : (2 * along * rise + run) / (2 * run);
+                const int major = x1 + along;
+                const int minor = y1 + step_y * offset;
+                const int px = steep ? minor : major;
+                const int py = steep ? major : minor;
+                line.offsets[static_cast<std::size_t>(k)] = py * static_cast<int>(kWidth) + px;
+            }
+        }
+    }
+    return lines;
+}
+constexpr ShortLines kShortLines = make_short_lines();
+
 }  // namespace
 
 void GraphicsSurface::reset() {
@@ -151,6 +195,10 @@ void GraphicsSurface::thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x
 
 void GraphicsSurface::line(int x1, int y1, int x2, int y2) {
     drawn();
+    draw_line(x1, y1, x2, y2);
+}
+
+void GraphicsSurface::draw_line(int x1, int y1, int x2, int y2) {
     std::int64_t ax = x1, ay = y1, bx = x2, by = y2;
     // Keeps the products of the exact walk far inside 64 bits; a line reaching further out is
     // first cut down to the neighbourhood of the surface.
@@ -168,6 +216,19 @@ void GraphicsSurface::line(int x1, int y1, int x2, int y2) {
         bx = std::llround(fx2);
         by = std::llround(fy2);
     }
+    const std::int64_t dx = bx - ax;
+    const std::int64_t dy = by - ay;
+    if (thickness_ == 1 && std::llabs(dx) <= kShortLineReach && std::llabs(dy) <= kShortLineReach &&
+        on_surface(ax, ay) && on_surface(bx, by)) {
+        // Most outline steps are a few pixels long: their pixels come from the table.
+        const ShortLine& s = kShortLines[static_cast<std::size_t>(
+            (dy + kShortLineReach) * (2 * kShortLineReach + 1) + dx + kShortLineReach)];
+        std::uint8_t* const first = pixels_.data() + index_of(ax, ay);
+        for (const int offset : s.offsets) {
+            first[offset] = color_;
+        }
+        return;
+    }
     thin_line(ax, ay, bx, by);
     if (thickness_ == 3) {
         const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
@@ -181,6 +242,14 @@ void GraphicsSurface::line(int x1, int y1, int x2, int y2) {
 void GraphicsSurface::line_to(int x, int y) {
     line(pos_x_, pos_y_, x, y);
     move_to(x, y);
+}
+
+void GraphicsSurface::line_to_each(std::span<const PixelPoint> points) {
+    drawn();
+    for (const PixelPoint& p : points) {
+        draw_line(pos_x_, pos_y_, p.x, p.y);
+        move_to(p.x, p.y);
+    }
 }
 
 // The midpoint algorithm walks the octant from the top, x = 0, 1, ... while x <= y, keeping y

@@ -31,6 +31,12 @@ struct TextRun {
     std::string_view text() const { return {chars.data(), length}; }
 };
 
+// A pixel position.
+struct PixelPoint {
+    int x;
+    int y;
+};
+
 enum class HorizontalAnchor : std::uint8_t { left = 0, centre = 1, right = 2 };
 enum class VerticalAnchor : std::uint8_t { bottom = 0, centre = 1, top = 2 };
 
@@ -86,6 +92,8 @@ class GraphicsSurface {
         pos_y_ = y;
     }
     void line_to(int x, int y);
+    // line_to each point in turn.
+    void line_to_each(std::span<const PixelPoint> points);
     int position_x() const { return pos_x_; }
     int position_y() const { return pos_y_; }
 
@@ -145,6 +153,8 @@ class GraphicsSurface {
     }
     // The painted-pixel marks of the next fill; they start it with no pixel marked.
     std::uint8_t next_fill_mark();
+    // line without the drawn() call.
+    void draw_line(int x1, int y1, int x2, int y2);
     void thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     void fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y, std::uint8_t color);
     void record_text_run(std::int64_t left, std::int64_t top, std::string_view text);
