@@ -271,10 +271,11 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
         const double cos_start = std::cos(start);
         const double sin_step = part.step * cos_start;
         const double cos_step = -part.step * sin_start;
-        int steps = 0;
-        while (steps + 1 < part.bound && steps + 1 < kDegreeTurns) {
-            ++steps;
-        }
+        // k = 1, 2, ... while k < bound, never more than a turn.
+        const int steps =
+            part.bound > 1.0
+                ? static_cast<int>(std::min(std::ceil(part.bound) - 1.0, kDegreeTurns - 1.0))
+                : 0;
         const std::span<SweepPoint> out = path.extend(static_cast<std::size_t>(steps));
         for (std::size_t i = 0; i < out.size(); ++i) {
             const int k = static_cast<int>(i) + 1;

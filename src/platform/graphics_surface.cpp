@@ -198,6 +198,29 @@ void GraphicsSurface::line(int x1, int y1, int x2, int y2) {
     draw_line(x1, y1, x2, y2);
 }
 
+// Most outline steps are a few pixels long: their pixels come from the table. False for a
+// line that is longer or does not lie wholly on the surface.
+bool GraphicsSurface::short_line(int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    if (dx < -kShortLineReach || dx > kShortLineReach || dy < -kShortLineReach ||
+        dy > kShortLineReach || !on_surface(x1, y1) || !on_surface(x2, y2)) {
+        return false;
+    }
+    // Copies: a store through a byte pointer could otherwise change them, as far as the
+    // compiler knows, and they would be read again after every pixel.
+    const std::array<int, kShortLineReach + 1> offsets =
+        kShortLines[static_cast<std::size_t>((dy + kShortLineReach) * (2 * kShortLineReach + 1) +
+                                             dx + kShortLineReach)]
+            .offsets;
+    const std::uint8_t color = color_;
+    std::uint8_t* const first = pixels_.data() + index_of(x1, y1);
+    for (const int offset : offsets) {
+        first[offset] = color;
+    }
+    return true;
+}
+
 void GraphicsSurface::draw_line(int x1, int y1, int x2, int y2) {
     std::int64_t ax = x1, ay = y1, bx = x2, by = y2;
     // Keeps the products of the exact walk far inside 64 bits; a line reaching further out is
@@ -216,17 +239,8 @@ void GraphicsSurface::draw_line(int x1, int y1, int x2, int y2) {
         bx = std::llround(fx2);
         by = std::llround(fy2);
     }
-    const std::int64_t dx = bx - ax;
-    const std::int64_t dy = by - ay;
-    if (thickness_ == 1 && std::llabs(dx) <= kShortLineReach && std::llabs(dy) <= kShortLineReach &&
-        on_surface(ax, ay) && on_surface(bx, by)) {
-        // Most outline steps are a few pixels long: their pixels come from the table.
-        const ShortLine& s = kShortLines[static_cast<std::size_t>(
-            (dy + kShortLineReach) * (2 * kShortLineReach + 1) + dx + kShortLineReach)];
-        std::uint8_t* const first = pixels_.data() + index_of(ax, ay);
-        for (const int offset : s.offsets) {
-            first[offset] = color_;
-        }
+    if (thickness_ == 1 && short_line(static_cast<int>(ax), static_cast<int>(ay),
+                                      static_cast<int>(bx), static_cast<int>(by))) {
         return;
     }
     thin_line(ax, ay, bx, by);
@@ -246,10 +260,16 @@ void GraphicsSurface::line_to(int x, int y) {
 
 void GraphicsSurface::line_to_each(std::span<const PixelPoint> points) {
     drawn();
+    int from_x = pos_x_;
+    int from_y = pos_y_;
     for (const PixelPoint& p : points) {
-        draw_line(pos_x_, pos_y_, p.x, p.y);
-        move_to(p.x, p.y);
+        if (thickness_ != 1 || !short_line(from_x, from_y, p.x, p.y)) {
+            draw_line(from_x, from_y, p.x, p.y);
+        }
+        from_x = p.x;
+        from_y = p.y;
     }
+    move_to(from_x, from_y);
 }
 
 // The midpoint algorithm walks the octant from the top, x = 0, 1, ... while x <= y, keeping y

@@ -153,6 +153,7 @@ class GraphicsSurface {
     }
     // The painted-pixel marks of the next fill; they start it with no pixel marked.
     std::uint8_t next_fill_mark();
+    bool short_line(int x1, int y1, int x2, int y2);
     // line without the drawn() call.
     void draw_line(int x1, int y1, int x2, int y2);
     void thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
