@@ -189,15 +189,13 @@ const std::array<DegreeTurn, kDegreeTurns>& degree_turns() {
     return turns;
 }
 
-// Whether a value truncates to the same pixel as every value within guard of it. The turned
-// sine and cosine of a sweep differ from the functions by some 1e-14 (rounding of the angles
-// and of the turn), times the radius, far less than the guard the sweep gives.
-bool clear_of_pixel_edge(double value, double guard) {
-    if (!(std::fabs(value) < 30000.0)) {
-        return false;
-    }
-    const double fraction = std::fabs(value - static_cast<double>(static_cast<int>(value)));
-    return fraction > guard && fraction < 1.0 - guard;
+// Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
+// whole number.
+constexpr double kRoundingShift = 6755399441055744.0;
+
+// How far a value lies from the nearest whole number, the nearest pixel edge.
+double edge_distance(double value) {
+    return std::fabs(value - ((value + kRoundingShift) - kRoundingShift));
 }
 
 }  // namespace
@@ -263,6 +261,14 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
     const std::array<DegreeTurn, kDegreeTurns>& turns = degree_turns();
     const double xc = xcenter;
     const double yc = ycenter;
+    // Every radius of the sweep lies between the two given. The turned sine and cosine below
+    // differ from the functions by some 1e-14 (rounding of the angles and of the turn), so a
+    // coordinate farther than guard from a pixel edge truncates as the exact one does; near the
+    // 16-bit range, where the exact one is pinned, and for radii that are not numbers, the
+    // functions decide every point.
+    const double reach = std::max(std::fabs(radius), std::fabs(new_radius));
+    const bool turned = reach + std::fabs(xc) + std::fabs(yc) < 30000.0;
+    const double guard = 1e-9 + reach * 1e-11;
     for (const SweepPart& part : std::span(parts).first(part_count)) {
         // The sine and cosine of each bearing are turned on from the start a degree at a
         // time; the exact functions decide wherever that could move a pixel.
@@ -280,17 +286,17 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
         for (std::size_t i = 0; i < out.size(); ++i) {
             const int k = static_cast<int>(i) + 1;
             const double rho = radius + (part.offset + k) * inc;
-            const DegreeTurn& turn = turns[static_cast<std::size_t>(k)];
-            const double px = xc + rho * (sin_start * turn.cos + sin_step * turn.sin);
-            const double py = yc - rho * (cos_start * turn.cos + cos_step * turn.sin);
-            const double guard = 1e-9 + std::fabs(rho) * 1e-11;
-            if (clear_of_pixel_edge(px, guard) && clear_of_pixel_edge(py, guard)) {
-                out[i] = {static_cast<int>(px), static_cast<int>(py)};
-            } else {
-                const double theta = (part.start + part.step * k) * kPi / 180.0;
-                out[i] = {to_pixel(xc + rho * std::sin(theta)),
-                          to_pixel(yc - rho * std::cos(theta))};
+            if (turned) {
+                const DegreeTurn& turn = turns[static_cast<std::size_t>(k)];
+                const double px = xc + rho * (sin_start * turn.cos + sin_step * turn.sin);
+                const double py = yc - rho * (cos_start * turn.cos + cos_step * turn.sin);
+                if (edge_distance(px) > guard && edge_distance(py) > guard) {
+                    out[i] = {static_cast<int>(px), static_cast<int>(py)};
+                    continue;
+                }
             }
+            const double theta = (part.start + part.step * k) * kPi / 180.0;
+            out[i] = {to_pixel(xc + rho * std::sin(theta)), to_pixel(yc - rho * std::cos(theta))};
         }
     }
     return path;

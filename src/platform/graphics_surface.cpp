@@ -207,12 +207,12 @@ bool GraphicsSurface::short_line(int x1, int y1, int x2, int y2) {
         dy > kShortLineReach || !on_surface(x1, y1) || !on_surface(x2, y2)) {
         return false;
     }
-    // Copies: a store through a byte pointer could otherwise change them, as far as the
-    // compiler knows, and they would be read again after every pixel.
-    const std::array<int, kShortLineReach + 1> offsets =
+    const std::array<int, kShortLineReach + 1>& offsets =
         kShortLines[static_cast<std::size_t>((dy + kShortLineReach) * (2 * kShortLineReach + 1) +
                                              dx + kShortLineReach)]
             .offsets;
+    // A copy: a store through a byte pointer could otherwise change it, as far as the compiler
+    // knows, and it would be read again after every pixel.
     const std::uint8_t color = color_;
     std::uint8_t* const first = pixels_.data() + index_of(x1, y1);
     for (const int offset : offsets) {
