@@ -32,6 +32,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
+#include "support/temp_dir.h"
 #include "ui/destination_search.h"
 #include "ui/menu.h"
 #include "ui/state.h"
@@ -56,37 +57,8 @@ std::filesystem::path source_file(const char* relative) {
     return std::filesystem::path(TALVOREN_SOURCE_DIR) / relative;
 }
 
-std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The program's files live in the current directory: a fresh folder for each benchmark.
-class BenchFolder {
-  public:
-    BenchFolder() : previous_(std::filesystem::current_path()) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("talvoren-rebuild-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(path_);
-        std::filesystem::current_path(path_);
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    void put(const char* name, const std::string& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
+using BenchFolder = testing_support::TempDir;
 
 struct Point {
     std::int16_t latitude;   // minutes, North positive
@@ -173,13 +145,13 @@ constexpr std::array<BenchHome, 2> kHomes = {{
 }};
 
 void BM_RebuildAgainstFloor(benchmark::State& state) {
-    const std::string outline = read_bytes(source_file("data/worldmap.dat"));
+    const std::string outline = testing_support::read_file(source_file("data/worldmap.dat"));
     if (outline.empty()) {
         state.SkipWithError("no data/worldmap.dat");
         return;
     }
     const BenchFolder folder;
-    folder.put("worldmap.dat", outline);
+    testing_support::write_file(folder.path() / "worldmap.dat", outline);
     const BenchHome& home = kHomes[static_cast<std::size_t>(state.range(0))];
     qth.latitude = home.latitude;
     qth.longitude = home.longitude;
@@ -242,7 +214,7 @@ std::string pathological_outline() {
 
 void BM_RebuildPathological(benchmark::State& state) {
     const BenchFolder folder;
-    folder.put("worldmap.dat", pathological_outline());
+    testing_support::write_file(folder.path() / "worldmap.dat", pathological_outline());
     qth.latitude = 0.0;
     qth.longitude = 0.0;
     std::vector<double> times;
@@ -287,8 +259,10 @@ class SearchPassDisplay : public platform::Display {
 
 void BM_SearchPass(benchmark::State& state) {
     const BenchFolder folder;
-    folder.put("worldmap.dat", read_bytes(source_file("data/worldmap.dat")));
-    folder.put("location.dat", read_bytes(source_file("data/location.dat")));
+    testing_support::write_file(folder.path() / "worldmap.dat",
+                                testing_support::read_file(source_file("data/worldmap.dat")));
+    testing_support::write_file(folder.path() / "location.dat",
+                                testing_support::read_file(source_file("data/location.dat")));
     auto owned = std::make_unique<SearchPassDisplay>();
     SearchPassDisplay& display = *owned;
     platform::use_display(std::move(owned));

@@ -63,6 +63,31 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, double x_lo, d
     return true;
 }
 
+// A line as it is walked: from the end with the smaller coordinate along the major axis (x
+// after the swap of a steep line's axes), one pixel per step, the minor offset of step k being
+// (2 k rise + run) / (2 run) rounded down, in the direction step_y.
+template <typename T>
+struct LineWalk {
+    bool steep;
+    T x1, y1, x2, y2;
+    T run, rise, step_y;
+};
+
+template <typename T>
+constexpr LineWalk<T> line_walk(T x1, T y1, T x2, T y2) {
+    const auto magnitude = [](T v) { return v < 0 ? -v : v; };
+    const bool steep = magnitude(y2 - y1) > magnitude(x2 - x1);
+    if (steep) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    return {steep, x1, y1, x2, y2, x2 - x1, magnitude(y2 - y1), T{y2 >= y1 ? 1 : -1}};
+}
+
 // The pixels of a short line, as offsets in the pixel array from its first end, worked out
 // at compile time with the very steps of thin_line (walked from the lower end along the major
 // axis, the minor offset rounded half up).
@@ -77,28 +102,16 @@ constexpr ShortLines make_short_lines() {
     ShortLines lines{};
     for (int dy = -kShortLineReach; dy <= kShortLineReach; ++dy) {
         for (int dx = -kShortLineReach; dx <= kShortLineReach; ++dx) {
-            int x1 = 0, y1 = 0, x2 = dx, y2 = dy;
-            const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
-            if (steep) {
-                std::swap(x1, y1);
-                std::swap(x2, y2);
-            }
-            if (x1 > x2) {
-                std::swap(x1, x2);
-                std::swap(y1, y2);
-            }
-            const int run = x2 - x1;
-            const int rise = y2 >= y1 ? y2 - y1 : y1 - y2;
-            const int step_y = y2 >= y1 ? 1 : -1;
+            const LineWalk<int> w = line_walk(0, 0, dx, dy);
             ShortLine& line = lines[static_cast<std::size_t>(
                 (dy + kShortLineReach) * (2 * kShortLineReach + 1) + dx + kShortLineReach)];
             for (int k = 0; k <= kShortLineReach; ++k) {
-                const int along = k < run ? k : run;
-                const int offset = run == 0 ? 0 : (2 * along * rise + run) / (2 * run);
-                const int major = x1 + along;
-                const int minor = y1 + step_y * offset;
-                const int px = steep ? minor : major;
-                const int py = steep ? major : minor;
+                const int along = k < w.run ? k : w.run;
+                const int offset = w.run == 0 ? 0 : (2 * along * w.rise + w.run) / (2 * w.run);
+                const int major = w.x1 + along;
+                const int minor = w.y1 + w.step_y * offset;
+                const int px = w.steep ? minor : major;
+                const int py = w.steep ? major : minor;
                 line.offsets[static_cast<std::size_t>(k)] = py * static_cast<int>(kWidth) + px;
             }
         }
@@ -151,21 +164,10 @@ int GraphicsSurface::shown_color(int x, int y) const {
 // its step (the minor offset rounded half up), so only the steps that land on the surface are
 // walked however long the line is. Lines are always walked from their lower end along the major
 // axis, so a line and its reverse cover the same pixels.
-void GraphicsSurface::thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                std::int64_t y2) {
-    const bool steep = std::llabs(y2 - y1) > std::llabs(x2 - x1);
-    if (steep) {
-        std::swap(x1, y1);
-        std::swap(x2, y2);
-    }
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
+void GraphicsSurface::thin_line(std::int64_t ax, std::int64_t ay, std::int64_t bx,
+                                std::int64_t by) {
+    const auto [steep, x1, y1, x2, y2, run, rise, step_y] = line_walk(ax, ay, bx, by);
     const std::int64_t major_size = steep ? kHeight : kWidth;
-    const std::int64_t run = x2 - x1;
-    const std::int64_t rise = std::llabs(y2 - y1);
-    const std::int64_t step_y = y2 >= y1 ? 1 : -1;
     const std::int64_t first = std::max<std::int64_t>(0, -x1);
     const std::int64_t last = std::min(run, major_size - 1 - x1);
     if (first > last) {

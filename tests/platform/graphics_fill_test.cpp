@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -180,25 +181,24 @@ TEST(GraphicsFillAgainstReference, ManyHundredFillsOnOneSurface) {
     ASSERT_EQ(pixels_of(s), expected);
 }
 
-// The line rule: walked from the end with the smaller major coordinate, one pixel per step,
-// the minor offset of step k being (2 k rise + run) / (2 run) rounded down.
+// The line rule, put another way: along the longer axis (x when both are as long), from the
+// end with the smaller coordinate there, one pixel per step; across it, the ideal line's
+// distance from that end rounded half up, in the line's direction.
 std::vector<std::pair<int, int>> reference_line(int x1, int y1, int x2, int y2) {
     std::vector<std::pair<int, int>> pixels;
-    const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
-    if (steep) {
-        std::swap(x1, y1);
-        std::swap(x2, y2);
-    }
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const int run = x2 - x1;
-    const int rise = std::abs(y2 - y1);
-    for (int k = 0; k <= run; ++k) {
-        const int minor =
-            y1 + (y2 >= y1 ? 1 : -1) * (run == 0 ? 0 : (2 * k * rise + run) / (2 * run));
-        pixels.emplace_back(steep ? minor : x1 + k, steep ? x1 + k : minor);
+    const bool along_x = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    const int from_major = along_x ? std::min(x1, x2) : std::min(y1, y2);
+    const int length = along_x ? std::abs(x2 - x1) : std::abs(y2 - y1);
+    const bool first_is_start = along_x ? x1 <= x2 : y1 <= y2;
+    const int from_minor = along_x ? (first_is_start ? y1 : y2) : (first_is_start ? x1 : x2);
+    const int to_minor = along_x ? (first_is_start ? y2 : y1) : (first_is_start ? x2 : x1);
+    const int across = std::abs(to_minor - from_minor);
+    const int direction = to_minor >= from_minor ? 1 : -1;
+    for (int i = 0; i <= length; ++i) {
+        const int shift =
+            length == 0 ? 0 : static_cast<int>(std::floor(double(i) * across / length + 0.5));
+        const int minor = from_minor + direction * shift;
+        pixels.emplace_back(along_x ? from_major + i : minor, along_x ? minor : from_major + i);
     }
     return pixels;
 }
