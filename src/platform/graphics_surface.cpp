@@ -88,37 +88,52 @@ constexpr LineWalk<T> line_walk(T x1, T y1, T x2, T y2) {
     return {steep, x1, y1, x2, y2, x2 - x1, magnitude(y2 - y1), T{y2 >= y1 ? 1 : -1}};
 }
 
-// The pixels of a short line, as offsets in the pixel array from its first end, worked out
-// at compile time with the very steps of thin_line (walked from the lower end along the major
-// axis, the minor offset rounded half up).
-constexpr int kShortLineReach = 7;
-// Shorter lines repeat their last pixel, so that every line is eight stores.
-struct ShortLine {
-    std::array<int, kShortLineReach + 1> offsets{};
-};
-using ShortLines = std::array<ShortLine, (2 * kShortLineReach + 1) * (2 * kShortLineReach + 1)>;
+// The pixels of the short lines, as offsets in the pixel array from their first end, worked
+// out at compile time with the very walk of thin_line: lines up to Reach pixels apart on both
+// axes, the shorter ones repeating their last pixel, so that every line of a table is
+// Reach + 1 stores.
+template <int Reach>
+struct ShortLines {
+    static constexpr int kSide = 2 * Reach + 1;
+    std::array<std::array<int, Reach + 1>, kSide * kSide> offsets{};
 
-constexpr ShortLines make_short_lines() {
-    ShortLines lines{};
-    for (int dy = -kShortLineReach; dy <= kShortLineReach; ++dy) {
-        for (int dx = -kShortLineReach; dx <= kShortLineReach; ++dx) {
+    const std::array<int, Reach + 1>& of(int dx, int dy) const {
+        return offsets[static_cast<std::size_t>((dy + Reach) * kSide + dx + Reach)];
+    }
+};
+
+template <int Reach>
+constexpr ShortLines<Reach> make_short_lines() {
+    ShortLines<Reach> lines{};
+    for (int dy = -Reach; dy <= Reach; ++dy) {
+        for (int dx = -Reach; dx <= Reach; ++dx) {
             const LineWalk<int> w = line_walk(0, 0, dx, dy);
-            ShortLine& line = lines[static_cast<std::size_t>(
-                (dy + kShortLineReach) * (2 * kShortLineReach + 1) + dx + kShortLineReach)];
-            for (int k = 0; k <= kShortLineReach; ++k) {
+            auto& line = lines.offsets[static_cast<std::size_t>(
+                (dy + Reach) * ShortLines<Reach>::kSide + dx + Reach)];
+            for (int k = 0; k <= Reach; ++k) {
                 const int along = k < w.run ? k : w.run;
                 const int offset = w.run == 0 ? 0 : (2 * along * w.rise + w.run) / (2 * w.run);
                 const int major = w.x1 + along;
                 const int minor = w.y1 + w.step_y * offset;
                 const int px = w.steep ? minor : major;
                 const int py = w.steep ? major : minor;
-                line.offsets[static_cast<std::size_t>(k)] = py * static_cast<int>(kWidth) + px;
+                line[static_cast<std::size_t>(k)] = py * static_cast<int>(kWidth) + px;
             }
         }
     }
     return lines;
 }
-constexpr ShortLines kShortLines = make_short_lines();
+// Most outline steps reach three pixels at most; the rest of the short ones seven.
+constexpr int kShortLineReach = 7;
+constexpr ShortLines<3> kShorterLines = make_short_lines<3>();
+constexpr ShortLines<kShortLineReach> kShortLines = make_short_lines<kShortLineReach>();
+
+template <std::size_t N>
+void put_offsets(std::uint8_t* first, const std::array<int, N>& offsets, std::uint8_t color) {
+    for (const int offset : offsets) {
+        first[offset] = color;
+    }
+}
 
 }  // namespace
 
@@ -209,16 +224,14 @@ bool GraphicsSurface::short_line(int x1, int y1, int x2, int y2) {
         dy > kShortLineReach || !on_surface(x1, y1) || !on_surface(x2, y2)) {
         return false;
     }
-    const std::array<int, kShortLineReach + 1>& offsets =
-        kShortLines[static_cast<std::size_t>((dy + kShortLineReach) * (2 * kShortLineReach + 1) +
-                                             dx + kShortLineReach)]
-            .offsets;
     // A copy: a store through a byte pointer could otherwise change it, as far as the compiler
     // knows, and it would be read again after every pixel.
     const std::uint8_t color = color_;
     std::uint8_t* const first = pixels_.data() + index_of(x1, y1);
-    for (const int offset : offsets) {
-        first[offset] = color;
+    if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
+        put_offsets(first, kShorterLines.of(dx, dy), color);
+    } else {
+        put_offsets(first, kShortLines.of(dx, dy), color);
     }
     return true;
 }
