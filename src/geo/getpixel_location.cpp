@@ -121,14 +121,12 @@ struct Spherical {
     double cosine = 1.0;
 };
 
-Spherical spherical(std::int16_t latitude_min, std::int16_t longitude_min) {
+// From the point's latitude terms and its West-positive longitude in radians.
+Spherical spherical_from(const LatitudeTerms& point, double west_rad) {
     const HomeTerms& home = home_terms();
     const double a = home.a;
-    const LatitudeTerms point = latitude_terms(latitude_min);
     const double b = point.b;
-    // The point's longitude turns West positive, like the home station's.
-    const int west_min = -static_cast<int>(longitude_min);
-    double l = home.longitude_rad - west_longitude_rad(west_min);
+    double l = home.longitude_rad - west_rad;
     if (l < kMinusPi) {
         l += kTwoPi;
     } else if (l > kPi) {
@@ -157,6 +155,16 @@ Spherical spherical(std::int16_t latitude_min, std::int16_t longitude_min) {
     const double divisor = home.cos_a * std::sin(s.d);
     s.cosine = divisor == 0.0 ? 1.0 : (point.sin_b - home.sin_a * std::cos(s.d)) / divisor;
     return s;
+}
+
+Spherical spherical(std::int16_t latitude_min, std::int16_t longitude_min) {
+    // The point's longitude turns West positive, like the home station's.
+    const int west_min = -static_cast<int>(longitude_min);
+    return spherical_from(latitude_terms(latitude_min), west_longitude_rad(west_min));
+}
+
+double distance_miles(double d) {
+    return d * kHalfTurnDegrees * kMilesPerDegree / kPi;
 }
 
 // The bearing angle, 0 to 2 pi, from the cosine of the bearing.
@@ -255,6 +263,14 @@ constexpr double kQuadrantGuard = 1e-6;
 
 }  // namespace
 
+great_circle great_circle_from_home(double latitude_deg, double west_longitude_deg) {
+    const double b = latitude_deg * kPi / kHalfTurnDegrees;
+    const Spherical sphere =
+        spherical_from({b, std::sin(b), std::cos(b)}, west_longitude_deg * kPi / kHalfTurnDegrees);
+    const double c = bearing_angle(sphere.none, sphere.west, sphere.cosine);
+    return great_circle{c, sphere.d, bearing_degrees(c), distance_miles(sphere.d)};
+}
+
 double bearing_degrees(double c) {
     return c * kHalfTurnDegrees / kPi;
 }
@@ -297,7 +313,7 @@ void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min,
                        std::int16_t heading) {
     const Projection p = project(latitude_min, longitude_min);
     bearing = bearing_degrees(p.c);
-    distance = p.sphere.d * kHalfTurnDegrees * kMilesPerDegree / kPi;
+    distance = distance_miles(p.sphere.d);
     x = p.x;
     y = p.y;
     if (heading == 1) {
