@@ -35,3 +35,19 @@ great_circle great_circle_from_home(double latitude_deg, double west_longitude_d
 // latitude_min, longitude_min: whole minutes of arc, North and East positive.
 // Sets bearing, distance, x and y; with heading exactly 1 also xpointer and ypointer.
 void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min, std::int16_t heading);
+
+// The pixel of an outline point, exactly as getpixel_location computes it, without the
+// distance and without touching the program state; the bearing is worked out only on
+// request (map_point_bearing), as the map renderer needs it for few of its points.
+struct MapPoint {
+    std::int16_t x;
+    std::int16_t y;
+    double cosine;  // of the bearing, before it is brought into -1 to 1
+    bool west;      // the point lies West of home
+    bool none;      // the point lies on the home station: bearing 0
+};
+MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min);
+// The bearing in degrees of a point, as getpixel_location sets bearing.
+double map_point_bearing(const MapPoint& point);
+// The bearing in degrees of a bearing angle c (radians).
+double bearing_degrees(double c);

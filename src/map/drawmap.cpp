@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -61,10 +62,12 @@ std::int16_t field(const Record& record, std::size_t offset) {
 }
 
 // Truncates a pixel coordinate toward zero. The value is pinned to the 16-bit range first
-// so that a damaged radius never reaches an undefined conversion; fmin turns a NaN into the
-// range end.
+// so that a damaged radius never reaches an undefined conversion; a NaN goes to the top end.
 int to_pixel(double value) {
-    return static_cast<int>(std::fmax(-32768.0, std::fmin(value, 32767.0)));
+    if (std::isnan(value)) {
+        return 32767;
+    }
+    return static_cast<int>(value < -32768.0 ? -32768.0 : value > 32767.0 ? 32767.0 : value);
 }
 
 // Distance of a pixel from the map centre. The squares are summed in 32 bits; a pixel so far
@@ -86,15 +89,51 @@ struct SweepPart {
     double offset;
 };
 
+// worldmap.dat taken a record at a time, front to back, through a buffer of many records.
+// A piece shorter than a record at the end (or before a read error) ends the outline.
+class RecordReader {
+  public:
+    explicit RecordReader(std::FILE* file) : file_(file) {}
+
+    bool next(Record& record) {
+        if (end_ - begin_ < kRecordBytes) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+            while (end_ < kRecordBytes) {
+                const std::size_t got =
+                    std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+                if (got == 0) {
+                    return false;
+                }
+                end_ += got;
+            }
+        }
+        std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_), kRecordBytes,
+                    record.begin());
+        begin_ += kRecordBytes;
+        return true;
+    }
+
+  private:
+    std::FILE* file_;
+    std::array<unsigned char, kRecordBytes * 1024> buffer_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
 void draw_outlines(std::FILE* infile) {
     std::int32_t lastx = 0;
     std::int32_t lasty = 0;
-    double lastbearing = 0.0;
+    // The last point; its bearing is worked out only for a sweep.
+    MapPoint last{};
     bool first = true;
     Record map{};
-    // A short read is the end of the file or a read error; either way the outline is done.
-    while (std::fread(map.data(), 1, map.size(), infile) == map.size()) {
-        getpixel_location(field(map, 2), field(map, 4), 0);
+    RecordReader records(infile);
+    while (records.next(map)) {
+        const MapPoint point = map_point(field(map, 2), field(map, 4));
+        const int x = point.x;
+        const int y = point.y;
         // The file should open with a pen-up record; if it does not, its first point
         // starts the first polyline all the same.
         const bool pen_up = first || field(map, 0) > kLastPenDownCode;
@@ -115,21 +154,48 @@ void draw_outlines(std::FILE* infile) {
                 moveto(x, y);
                 continue;
             }
-            const SweepPath path = sweep(lastbearing, bearing, radius, newradius);
-            for (const SweepPoint& point : path.points()) {
-                lineto(point.x, point.y);
-            }
+            const SweepPath path =
+                sweep(map_point_bearing(last), map_point_bearing(point), radius, newradius);
+            lineto_each(path.points());
             lineto(x, y);
         }
         lastx = x;
         lasty = y;
-        lastbearing = bearing;
+        last = point;
     }
 }
 
 void fill_sea(const SeaSeed& seed) {
     getpixel_location(seed.latitude, seed.longitude, 0);
     floodfill(x, y, kOutlineColor);
+}
+
+// A turn of k degrees (k * pi / 180 with the program's pi), for k up to a whole circle.
+struct DegreeTurn {
+    double sin;
+    double cos;
+};
+constexpr int kDegreeTurns = 361;
+
+const std::array<DegreeTurn, kDegreeTurns>& degree_turns() {
+    static const std::array<DegreeTurn, kDegreeTurns> turns = [] {
+        std::array<DegreeTurn, kDegreeTurns> t{};
+        for (int k = 0; k < kDegreeTurns; ++k) {
+            const double angle = k * kPi / 180.0;
+            t[static_cast<std::size_t>(k)] = {std::sin(angle), std::cos(angle)};
+        }
+        return t;
+    }();
+    return turns;
+}
+
+// Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
+// whole number.
+constexpr double kRoundingShift = 6755399441055744.0;
+
+// How far a value lies from the nearest whole number, the nearest pixel edge.
+double edge_distance(double value) {
+    return std::fabs(value - ((value + kRoundingShift) - kRoundingShift));
 }
 
 }  // namespace
@@ -192,12 +258,45 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
     }
 
     const double inc = (new_radius - radius) / angle;
+    const std::array<DegreeTurn, kDegreeTurns>& turns = degree_turns();
+    const double xc = xcenter;
+    const double yc = ycenter;
+    // Every radius of the sweep lies between the two given. The turned sine and cosine below
+    // differ from the functions by some 1e-14 (rounding of the angles and of the turn), so a
+    // coordinate farther than guard from a pixel edge truncates as the exact one does; near the
+    // 16-bit range, where the exact one is pinned, and for radii that are not numbers, the
+    // functions decide every point.
+    const double reach = std::max(std::fabs(radius), std::fabs(new_radius));
+    const bool turned = reach + std::fabs(xc) + std::fabs(yc) < 30000.0;
+    const double guard = 1e-9 + reach * 1e-11;
     for (const SweepPart& part : std::span(parts).first(part_count)) {
-        for (int k = 1; k < part.bound && !path.full(); ++k) {
-            const double theta = (part.start + part.step * k) * kPi / 180.0;
+        // The sine and cosine of each bearing are turned on from the start a degree at a
+        // time; the exact functions decide wherever that could move a pixel.
+        const double start = part.start * kPi / 180.0;
+        const double sin_start = std::sin(start);
+        const double cos_start = std::cos(start);
+        const double sin_step = part.step * cos_start;
+        const double cos_step = -part.step * sin_start;
+        // k = 1, 2, ... while k < bound, never more than a turn.
+        const int steps =
+            part.bound > 1.0
+                ? static_cast<int>(std::min(std::ceil(part.bound) - 1.0, kDegreeTurns - 1.0))
+                : 0;
+        const std::span<SweepPoint> out = path.extend(static_cast<std::size_t>(steps));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const int k = static_cast<int>(i) + 1;
             const double rho = radius + (part.offset + k) * inc;
-            path.add({to_pixel(xcenter + rho * std::sin(theta)),
-                      to_pixel(ycenter - rho * std::cos(theta))});
+            if (turned) {
+                const DegreeTurn& turn = turns[static_cast<std::size_t>(k)];
+                const double px = xc + rho * (sin_start * turn.cos + sin_step * turn.sin);
+                const double py = yc - rho * (cos_start * turn.cos + cos_step * turn.sin);
+                if (edge_distance(px) > guard && edge_distance(py) > guard) {
+                    out[i] = {static_cast<int>(px), static_cast<int>(py)};
+                    continue;
+                }
+            }
+            const double theta = (part.start + part.step * k) * kPi / 180.0;
+            out[i] = {to_pixel(xc + rho * std::sin(theta)), to_pixel(yc - rho * std::cos(theta))};
         }
     }
     return path;

@@ -3,14 +3,14 @@
 // them, one degree at a time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
 
-struct SweepPoint {
-    int x;
-    int y;
-};
+#include "platform/graphics_surface.h"
+
+using SweepPoint = platform::PixelPoint;
 
 // The intermediate points of one sweep, in drawing order.
 class SweepPath {
@@ -19,8 +19,12 @@ class SweepPath {
     static constexpr std::size_t kCapacity = 360;
 
     std::span<const SweepPoint> points() const { return std::span(points_).first(count_); }
-    bool full() const { return count_ == kCapacity; }
-    void add(SweepPoint point) { points_[count_++] = point; }
+    // Room for up to n more points, as many as still fit.
+    std::span<SweepPoint> extend(std::size_t n) {
+        const std::size_t first = count_;
+        count_ = std::min(kCapacity, count_ + n);
+        return std::span(points_).subspan(first, count_ - first);
+    }
 
   private:
     std::array<SweepPoint, kCapacity> points_{};

@@ -71,6 +71,9 @@ void moveto(int x, int y) {
 void lineto(int x, int y) {
     g().line_to(x, y);
 }
+void lineto_each(std::span<const PixelPoint> points) {
+    g().line_to_each(points);
+}
 void putpixel(int x, int y, int color) {
     g().put_pixel(x, y, color);
 }

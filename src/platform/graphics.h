@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "graphics_surface.h"
 
 namespace platform {
 
@@ -34,6 +37,8 @@ void fillellipse(int x, int y, int x_radius, int y_radius);
 void line(int x1, int y1, int x2, int y2);
 void moveto(int x, int y);
 void lineto(int x, int y);
+// lineto each point in turn: a polyline from the current position.
+void lineto_each(std::span<const PixelPoint> points);
 void putpixel(int x, int y, int color);
 int getpixel(int x, int y);
 // The 8 x 8 font at magnification size; font and direction are always 0.

@@ -26,10 +26,6 @@ std::size_t index_of(std::int64_t x, std::int64_t y) {
     return static_cast<std::size_t>(y * kWidth + x);
 }
 
-std::uint8_t nibble(int color) {
-    return static_cast<std::uint8_t>(color & 15);
-}
-
 // Keeps the part of the segment inside [x_lo, x_hi] x [y_lo, y_hi] (Liang-Barsky); false
 // when it misses the box.
 bool clip_segment(double& x1, double& y1, double& x2, double& y2, double x_lo, double x_hi,
@@ -67,6 +63,78 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, double x_lo, d
     return true;
 }
 
+// A line as it is walked: from the end with the smaller coordinate along the major axis (x
+// after the swap of a steep line's axes), one pixel per step, the minor offset of step k being
+// (2 k rise + run) / (2 run) rounded down, in the direction step_y.
+template <typename T>
+struct LineWalk {
+    bool steep;
+    T x1, y1, x2, y2;
+    T run, rise, step_y;
+};
+
+template <typename T>
+constexpr LineWalk<T> line_walk(T x1, T y1, T x2, T y2) {
+    const auto magnitude = [](T v) { return v < 0 ? -v : v; };
+    const bool steep = magnitude(y2 - y1) > magnitude(x2 - x1);
+    if (steep) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    return {steep, x1, y1, x2, y2, x2 - x1, magnitude(y2 - y1), T{y2 >= y1 ? 1 : -1}};
+}
+
+// The pixels of the short lines, as offsets in the pixel array from their first end, worked
+// out at compile time with the very walk of thin_line: lines up to Reach pixels apart on both
+// axes, the shorter ones repeating their last pixel, so that every line of a table is
+// Reach + 1 stores.
+template <int Reach>
+struct ShortLines {
+    static constexpr int kSide = 2 * Reach + 1;
+    std::array<std::array<int, Reach + 1>, kSide * kSide> offsets{};
+
+    const std::array<int, Reach + 1>& of(int dx, int dy) const {
+        return offsets[static_cast<std::size_t>((dy + Reach) * kSide + dx + Reach)];
+    }
+};
+
+template <int Reach>
+constexpr ShortLines<Reach> make_short_lines() {
+    ShortLines<Reach> lines{};
+    for (int dy = -Reach; dy <= Reach; ++dy) {
+        for (int dx = -Reach; dx <= Reach; ++dx) {
+            const LineWalk<int> w = line_walk(0, 0, dx, dy);
+            auto& line = lines.offsets[static_cast<std::size_t>(
+                (dy + Reach) * ShortLines<Reach>::kSide + dx + Reach)];
+            for (int k = 0; k <= Reach; ++k) {
+                const int along = k < w.run ? k : w.run;
+                const int offset = w.run == 0 ? 0 : (2 * along * w.rise + w.run) / (2 * w.run);
+                const int major = w.x1 + along;
+                const int minor = w.y1 + w.step_y * offset;
+                const int px = w.steep ? minor : major;
+                const int py = w.steep ? major : minor;
+                line[static_cast<std::size_t>(k)] = py * static_cast<int>(kWidth) + px;
+            }
+        }
+    }
+    return lines;
+}
+// Most outline steps reach three pixels at most; the rest of the short ones seven.
+constexpr int kShortLineReach = 7;
+constexpr ShortLines<3> kShorterLines = make_short_lines<3>();
+constexpr ShortLines<kShortLineReach> kShortLines = make_short_lines<kShortLineReach>();
+
+template <std::size_t N>
+void put_offsets(std::uint8_t* first, const std::array<int, N>& offsets, std::uint8_t color) {
+    for (const int offset : offsets) {
+        first[offset] = color;
+    }
+}
+
 }  // namespace
 
 void GraphicsSurface::reset() {
@@ -81,12 +149,8 @@ void GraphicsSurface::reset() {
     pos_x_ = 0;
     pos_y_ = 0;
     text_run_count_ = 0;
-}
-
-void GraphicsSurface::plot(std::int64_t x, std::int64_t y, std::uint8_t color) {
-    if (on_surface(x, y)) {
-        pixels_[index_of(x, y)] = color;
-    }
+    blank_ = true;
+    fill_epoch_ = 0;
 }
 
 void GraphicsSurface::fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y,
@@ -102,10 +166,6 @@ void GraphicsSurface::fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y
     }
 }
 
-void GraphicsSurface::put_pixel(int x, int y, int color) {
-    plot(x, y, nibble(color));
-}
-
 int GraphicsSurface::get_pixel(int x, int y) const {
     return on_surface(x, y) ? pixels_[index_of(x, y)] : 0;
 }
@@ -119,25 +179,22 @@ int GraphicsSurface::shown_color(int x, int y) const {
 // its step (the minor offset rounded half up), so only the steps that land on the surface are
 // walked however long the line is. Lines are always walked from their lower end along the major
 // axis, so a line and its reverse cover the same pixels.
-void GraphicsSurface::thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                std::int64_t y2) {
-    const bool steep = std::llabs(y2 - y1) > std::llabs(x2 - x1);
-    if (steep) {
-        std::swap(x1, y1);
-        std::swap(x2, y2);
-    }
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
+void GraphicsSurface::thin_line(std::int64_t ax, std::int64_t ay, std::int64_t bx,
+                                std::int64_t by) {
+    const auto [steep, x1, y1, x2, y2, run, rise, step_y] = line_walk(ax, ay, bx, by);
     const std::int64_t major_size = steep ? kHeight : kWidth;
-    const std::int64_t run = x2 - x1;
-    const std::int64_t rise = std::llabs(y2 - y1);
-    const std::int64_t step_y = y2 >= y1 ? 1 : -1;
     const std::int64_t first = std::max<std::int64_t>(0, -x1);
     const std::int64_t last = std::min(run, major_size - 1 - x1);
+    if (first > last) {
+        return;
+    }
+    // The minor offset of step k is (2 k rise + run) / (2 run), rounded down: one division for
+    // the first step, then carried from step to step (rise <= run, so it grows by at most 1).
+    const std::int64_t denominator = 2 * std::max<std::int64_t>(run, 1);
+    const std::int64_t numerator = 2 * first * rise + run;
+    std::int64_t offset = run == 0 ? 0 : numerator / denominator;
+    std::int64_t remainder = run == 0 ? 0 : numerator % denominator;
     for (std::int64_t k = first; k <= last; ++k) {
-        const std::int64_t offset = run == 0 ? 0 : (2 * k * rise + run) / (2 * run);
         const std::int64_t major = x1 + k;
         const std::int64_t minor = y1 + step_y * offset;
         if (steep) {
@@ -145,10 +202,41 @@ void GraphicsSurface::thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x
         } else {
             plot(major, minor, color_);
         }
+        remainder += 2 * rise;
+        if (remainder >= denominator) {
+            remainder -= denominator;
+            ++offset;
+        }
     }
 }
 
 void GraphicsSurface::line(int x1, int y1, int x2, int y2) {
+    drawn();
+    draw_line(x1, y1, x2, y2);
+}
+
+// Most outline steps are a few pixels long: their pixels come from the table. False for a
+// line that is longer or does not lie wholly on the surface.
+bool GraphicsSurface::short_line(int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    if (dx < -kShortLineReach || dx > kShortLineReach || dy < -kShortLineReach ||
+        dy > kShortLineReach || !on_surface(x1, y1) || !on_surface(x2, y2)) {
+        return false;
+    }
+    // A copy: a store through a byte pointer could otherwise change it, as far as the compiler
+    // knows, and it would be read again after every pixel.
+    const std::uint8_t color = color_;
+    std::uint8_t* const first = pixels_.data() + index_of(x1, y1);
+    if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
+        put_offsets(first, kShorterLines.of(dx, dy), color);
+    } else {
+        put_offsets(first, kShortLines.of(dx, dy), color);
+    }
+    return true;
+}
+
+void GraphicsSurface::draw_line(int x1, int y1, int x2, int y2) {
     std::int64_t ax = x1, ay = y1, bx = x2, by = y2;
     // Keeps the products of the exact walk far inside 64 bits; a line reaching further out is
     // first cut down to the neighbourhood of the surface.
@@ -166,6 +254,10 @@ void GraphicsSurface::line(int x1, int y1, int x2, int y2) {
         bx = std::llround(fx2);
         by = std::llround(fy2);
     }
+    if (thickness_ == 1 && short_line(static_cast<int>(ax), static_cast<int>(ay),
+                                      static_cast<int>(bx), static_cast<int>(by))) {
+        return;
+    }
     thin_line(ax, ay, bx, by);
     if (thickness_ == 3) {
         const bool steep = std::llabs(by - ay) > std::llabs(bx - ax);
@@ -181,12 +273,27 @@ void GraphicsSurface::line_to(int x, int y) {
     move_to(x, y);
 }
 
+void GraphicsSurface::line_to_each(std::span<const PixelPoint> points) {
+    drawn();
+    int from_x = pos_x_;
+    int from_y = pos_y_;
+    for (const PixelPoint& p : points) {
+        if (thickness_ != 1 || !short_line(from_x, from_y, p.x, p.y)) {
+            draw_line(from_x, from_y, p.x, p.y);
+        }
+        from_x = p.x;
+        from_y = p.y;
+    }
+    move_to(from_x, from_y);
+}
+
 // The midpoint algorithm walks the octant from the top, x = 0, 1, ... while x <= y, keeping y
 // while the decision value (x + 1)^2 + y^2 - y - r^2 is negative and stepping it down
 // otherwise. That leaves at each x the largest y with y^2 - y < r^2 - x^2, so each step can be
 // computed on its own, and only the steps that can put one of the eight mirrored pixels on the
 // surface are visited, however large the circle.
 void GraphicsSurface::circle(int x, int y, int r) {
+    drawn();
     if (r < 0) {
         return;
     }
@@ -247,6 +354,7 @@ void GraphicsSurface::circle(int x, int y, int r) {
 // The pixels (dx, dy) with dx^2 ry^2 + dy^2 rx^2 <= rx^2 ry^2 are the ellipse; those of them
 // with a neighbour outside it form the outline.
 void GraphicsSurface::fill_ellipse(int x, int y, int rx, int ry) {
+    drawn();
     if (rx < 0 || ry < 0) {
         return;
     }
@@ -288,61 +396,13 @@ void GraphicsSurface::fill_ellipse(int x, int y, int rx, int ry) {
     }
 }
 
-// Scanline fill over a visited map, so the area is exactly the 4-connected pixels that are not
-// of the border colour, whatever colours (the fill colour included) they hold before.
-void GraphicsSurface::flood_fill(int x, int y, int border) {
-    const std::uint8_t stop = nibble(border);
-    if (!on_surface(x, y) || pixels_[index_of(x, y)] == stop) {
-        return;
-    }
-    // Pixels already of the fill colour are still inside the area, so the fill keeps its own
-    // record of what it has painted.
-    std::vector<std::uint8_t> painted(pixels_.size(), 0);
-    std::uint8_t* const px = pixels_.data();
-    const auto open = [&](std::size_t i) { return px[i] != stop && painted[i] == 0; };
-    std::vector<std::pair<int, int>> pending = {{x, y}};
-    while (!pending.empty()) {
-        const auto [sx, sy] = pending.back();
-        pending.pop_back();
-        const std::size_t row = static_cast<std::size_t>(sy) * kWidth;
-        if (!open(row + sx)) {
-            continue;
-        }
-        int left = sx;
-        while (left > 0 && open(row + left - 1)) {
-            --left;
-        }
-        int right = sx;
-        while (right < kWidth - 1 && open(row + right + 1)) {
-            ++right;
-        }
-        std::fill(painted.begin() + static_cast<std::ptrdiff_t>(row + left),
-                  painted.begin() + static_cast<std::ptrdiff_t>(row + right + 1), 1);
-        std::fill(px + row + left, px + row + right + 1, fill_color_);
-        // One seed for every run of open pixels in the rows above and below the span.
-        for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= kHeight) {
-                continue;
-            }
-            const std::size_t next = static_cast<std::size_t>(ny) * kWidth;
-            bool in_run = false;
-            for (int c = left; c <= right; ++c) {
-                const bool here = open(next + c);
-                if (here && !in_run) {
-                    pending.emplace_back(c, ny);
-                }
-                in_run = here;
-            }
-        }
-    }
-}
-
 int GraphicsSurface::text_width(std::string_view text) const {
     const auto cell = static_cast<std::size_t>(8 * text_size_);
     return static_cast<int>(std::min(text.size(), static_cast<std::size_t>(INT_MAX) / cell) * cell);
 }
 
 void GraphicsSurface::out_text(int x, int y, std::string_view text) {
+    drawn();
     const std::int64_t size = text_size_;
     const std::int64_t cell = 8 * size;
     const std::int64_t width = cell * static_cast<std::int64_t>(text.size());
@@ -423,6 +483,7 @@ void GraphicsSurface::get_image(int left, int top, int right, int bottom,
 }
 
 void GraphicsSurface::put_image(int x, int y, const std::uint8_t* src) {
+    drawn();
     if (src == nullptr) {
         return;
     }
@@ -465,6 +526,8 @@ void GraphicsSurface::clear() {
     std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
     move_to(0, 0);
     text_run_count_ = 0;
+    blank_ = true;
+    fill_epoch_ = 0;
 }
 
 bool GraphicsSurface::write_png(const std::string& path) const {

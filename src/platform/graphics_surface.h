@@ -31,6 +31,12 @@ struct TextRun {
     std::string_view text() const { return {chars.data(), length}; }
 };
 
+// A pixel position.
+struct PixelPoint {
+    int x;
+    int y;
+};
+
 enum class HorizontalAnchor : std::uint8_t { left = 0, centre = 1, right = 2 };
 enum class VerticalAnchor : std::uint8_t { bottom = 0, centre = 1, top = 2 };
 
@@ -69,7 +75,10 @@ class GraphicsSurface {
     int background() const { return background_; }
 
     // Pixels outside the surface are ignored when set and read as 0.
-    void put_pixel(int x, int y, int color);
+    void put_pixel(int x, int y, int color) {
+        drawn();
+        plot(x, y, static_cast<std::uint8_t>(color & 15));
+    }
     int get_pixel(int x, int y) const;
     // The colour the display shows for a pixel: its index, with 0 shown as the background.
     int shown_color(int x, int y) const;
@@ -83,6 +92,8 @@ class GraphicsSurface {
         pos_y_ = y;
     }
     void line_to(int x, int y);
+    // line_to each point in turn.
+    void line_to_each(std::span<const PixelPoint> points);
     int position_x() const { return pos_x_; }
     int position_y() const { return pos_y_; }
 
@@ -93,7 +104,9 @@ class GraphicsSurface {
     void fill_ellipse(int x, int y, int rx, int ry);
     // Fill the 4-connected area around (x, y) that holds no pixel of the border colour
     // with the fill colour. Nothing happens on a border pixel or outside the surface.
-    // Iterative (scanline), so a whole-screen area needs no deep recursion.
+    // Iterative (scanline), so a whole-screen area needs no deep recursion. A blank surface
+    // is filled whole at once, and a fill that can only repaint an area in the colour it
+    // already has (see fills_since_drawing_) costs nothing.
     void flood_fill(int x, int y, int border);
 
     // Text in the 8 x 8 font at the current magnification, anchored at (x, y): the text box
@@ -128,7 +141,21 @@ class GraphicsSurface {
     // Beyond this the text is far larger than the screen, and text sizes could overflow.
     static constexpr int kMaxTextSize = 10;
 
-    void plot(std::int64_t x, std::int64_t y, std::uint8_t color);
+    void plot(std::int64_t x, std::int64_t y, std::uint8_t color) {
+        if (x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight) {
+            pixels_[static_cast<std::size_t>(y * kGraphicsWidth + x)] = color;
+        }
+    }
+    // Every drawing operation but a fill calls this first.
+    void drawn() {
+        blank_ = false;
+        fill_epoch_ = 0;
+    }
+    // The painted-pixel marks of the next fill; they start it with no pixel marked.
+    std::uint8_t next_fill_mark();
+    bool short_line(int x1, int y1, int x2, int y2);
+    // line without the drawn() call.
+    void draw_line(int x1, int y1, int x2, int y2);
     void thin_line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     void fill_span(std::int64_t x1, std::int64_t x2, std::int64_t y, std::uint8_t color);
     void record_text_run(std::int64_t left, std::int64_t top, std::string_view text);
@@ -141,6 +168,19 @@ class GraphicsSurface {
     int pos_x_ = 0, pos_y_ = 0;
     std::array<TextRun, kMaxTextRuns> text_runs_{};
     std::size_t text_run_count_ = 0;
+
+    // Every pixel is 0: a fill then covers the whole surface.
+    bool blank_ = true;
+    // The fill that last painted each pixel (allocated with the first fill that needs it), and
+    // the number of the last fill.
+    std::vector<std::uint8_t> fill_marks_;
+    std::uint8_t fill_mark_ = 0;
+    // Fills since the last drawing operation, all with the same border colour and none
+    // painting in it: they leave the border pixels, and so the areas, as they were, and each
+    // paints a whole area in one colour. A pixel marked by one of them (mark >= fill_epoch_)
+    // therefore lies in an area all of its colour. 0 when there is no such run of fills.
+    std::uint8_t fill_epoch_ = 0;
+    std::uint8_t epoch_border_ = 0;
 };
 
 // The 8 x 8 glyph of a character 32 to 126: eight rows, bit 7 the leftmost pixel.

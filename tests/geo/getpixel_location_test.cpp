@@ -1,10 +1,16 @@
 // Bearing, distance and map pixel of a point as seen from the home station.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
+#include <string>
 
 #include "geo/getpixel_location.h"
 #include "ui/state.h"
@@ -310,6 +316,79 @@ TEST_F(GetpixelLocation, PixelsBeyondTheSixteenBitRangeArePinned) {
     getpixel_location(5400, 0, 1);  // North
     EXPECT_EQ(y, -32768);
     EXPECT_EQ(ypointer, -32768);
+}
+
+// ---- the renderer's own projection ----
+
+// map_point must give the pixel and the bearing of getpixel_location bit for bit. It takes a
+// shortcut away from the quadrant boundaries and from pixel edges, so the cases are the
+// points of the shipped outline, a grid of the whole earth, and the places where the shortcut
+// must stand aside: the cardinal directions, the home station itself, its antipode, the poles.
+struct MapPointHome {
+    double latitude;   // degrees, North positive
+    double longitude;  // degrees, West positive
+};
+
+void expect_map_point_agrees(std::int16_t lat_min, std::int16_t lon_min) {
+    const MapPoint fast = map_point(lat_min, lon_min);
+    getpixel_location(lat_min, lon_min, 0);
+    ASSERT_EQ(fast.x, x) << lat_min << " " << lon_min;
+    ASSERT_EQ(fast.y, y) << lat_min << " " << lon_min;
+    const double fast_bearing = map_point_bearing(fast);
+    ASSERT_TRUE(std::memcmp(&fast_bearing, &bearing, sizeof bearing) == 0)
+        << lat_min << " " << lon_min << ": " << fast_bearing << " " << bearing;
+}
+
+TEST_F(GetpixelLocation, RendererProjectionAgreesBitForBit) {
+    std::ifstream in(std::filesystem::path(TALVOREN_SOURCE_DIR) / "data/worldmap.dat",
+                     std::ios::binary);
+    const std::string outline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(outline.size(), 6000U);
+    const auto field = [&](std::size_t at) {
+        return static_cast<std::int16_t>(static_cast<unsigned char>(outline[at]) |
+                                         (static_cast<unsigned char>(outline[at + 1]) << 8));
+    };
+    const MapPointHome homes[] = {
+        {47.6, 122.33}, {0.0, 0.0},        {90.0, 0.0},   {-90.0, 45.0},  {-30.0, 170.0},
+        {51.5, 0.12},   {-33.87, -151.21}, {60.0, 180.0}, {89.99, -10.0}, {12.25, -77.5},
+    };
+    for (const MapPointHome& home : homes) {
+        qth.latitude = home.latitude;
+        qth.longitude = home.longitude;
+        for (std::size_t at = 0; at + 6 <= outline.size(); at += 6) {
+            expect_map_point_agrees(field(at + 2), field(at + 4));
+        }
+        for (int lat = -5400; lat <= 5400; lat += 90) {
+            for (int lon = -10800; lon <= 10800; lon += 90) {
+                expect_map_point_agrees(static_cast<std::int16_t>(lat),
+                                        static_cast<std::int16_t>(lon));
+            }
+        }
+        // Home, antipode and the cardinal directions from home, a minute on either side.
+        const int home_lat = static_cast<int>(std::lround(home.latitude * 60.0));
+        const int home_lon = static_cast<int>(std::lround(-home.longitude * 60.0));
+        for (const int dlat : {-5400, -1, 0, 1, 5400}) {
+            for (const int dlon : {-10800, -5400, -1, 0, 1, 5400, 10800}) {
+                const int lat = std::clamp(home_lat + dlat, -5400, 5400);
+                int lon = home_lon + dlon;
+                lon = lon > 10800 ? lon - 21600 : lon < -10800 ? lon + 21600 : lon;
+                expect_map_point_agrees(static_cast<std::int16_t>(lat),
+                                        static_cast<std::int16_t>(lon));
+                expect_map_point_agrees(
+                    static_cast<std::int16_t>(-lat),
+                    static_cast<std::int16_t>(lon > 0 ? lon - 10800 : lon + 10800));
+            }
+        }
+    }
+}
+
+TEST_F(GetpixelLocation, RendererProjectionOfAHomeThatIsNotANumber) {
+    qth.latitude = std::numeric_limits<double>::quiet_NaN();
+    qth.longitude = 10.0;
+    const MapPoint p = map_point(1200, -2400);
+    EXPECT_EQ(p.x, 239);
+    EXPECT_EQ(p.y, 239);
+    EXPECT_EQ(map_point_bearing(p), 0.0);
 }
 
 }  // namespace
