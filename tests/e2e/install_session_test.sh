@@ -5,39 +5,31 @@
 set -euo pipefail
 dist=$1 source=$2
 command -v tmux >/dev/null || exit 77
+source "$(dirname "$0")/tmux_lib.sh"
 work=$(mktemp -d)
 sock="talvoren-install-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; sleep 0.2; rm -rf "$work" 2>/dev/null || true; }
-trap cleanup EXIT
+trap e2e_cleanup EXIT
 cp -r "$dist" "$work/dist"
 mkdir "$work/home"
 
-wait_for() {
-  for _ in $(seq 100); do
-    if tmux -L "$sock" capture-pane -p -t inst | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; tmux -L "$sock" capture-pane -p -t inst; return 1
-}
-
-tmux -L "$sock" -f /dev/null new-session -d -s inst -x 80 -y 25 -c "$work/dist" \
+tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work/dist" \
   "env HOME='$work/home' HISTFILE=/dev/null TALVOREN_DISPLAY=terminal bash --norc --noprofile"
 tmux -L "$sock" set -g remain-on-exit on
-tmux -L "$sock" send-keys -t inst "PS1='$ '; clear; ./install; echo exit=\$?" Enter
+tmux -L "$sock" send-keys -t e2e "PS1='$ '; clear; ./install; echo exit=\$?" Enter
 wait_for "Enter source drive: A"
-tmux -L "$sock" send-keys -t inst Enter
+tmux -L "$sock" send-keys -t e2e Enter
 wait_for "Enter destination drive: C"
-tmux -L "$sock" send-keys -t inst Enter
+tmux -L "$sock" send-keys -t e2e Enter
 wait_for '(Y,N)"'
-tmux -L "$sock" send-keys -t inst y
+tmux -L "$sock" send-keys -t e2e y
 wait_for "Please enter your QTH data."   # the program runs, asking for the home station
-tmux -L "$sock" send-keys -t inst Escape
+tmux -L "$sock" send-keys -t e2e Escape
 wait_for "Please Enter DX"
 sleep 0.2
-tmux -L "$sock" send-keys -t inst Escape
+tmux -L "$sock" send-keys -t e2e Escape
 wait_for "exit="
 
-out=$(tmux -L "$sock" capture-pane -p -t inst)
+out=$(tmux -L "$sock" capture-pane -p -t e2e)
 grep -qF "Q3VEX's Talvoren Program is installed." <<<"$out" || { echo "$out"; exit 1; }
 grep -qF 'To execute enter "TALVOREN".' <<<"$out" || { echo "$out"; exit 1; }
 farewell_line=$(grep -nF '73 from Q3VEX' <<<"$out" | cut -d: -f1)
