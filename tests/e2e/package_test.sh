@@ -13,14 +13,15 @@ deb=$(ls "$work"/out/talvoren_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 for f in opt/talvoren/talvoren opt/talvoren/install opt/talvoren/libtalvoren-window.so \
          opt/talvoren/location.dat opt/talvoren/worldmap.dat opt/talvoren/README \
-         opt/talvoren/libtalvoren-rotator.so usr/bin/talvoren; do
+         opt/talvoren/libtalvoren-rotator.so usr/bin/talvoren usr/bin/talvoren-map; do
   [ -f "$work/root/$f" ] || { echo "missing in the package: /$f"; exit 1; }
 done
-for f in opt/talvoren/talvoren opt/talvoren/install usr/bin/talvoren; do
+for f in opt/talvoren/talvoren opt/talvoren/install usr/bin/talvoren usr/bin/talvoren-map; do
   [ -x "$work/root/$f" ] || { echo "not executable: /$f"; exit 1; }
 done
 # Not piped into grep -q: under pipefail its early exit can fail the test through SIGPIPE.
 [ "$(dpkg-deb -f "$deb" Package)" = talvoren ] || { echo "the package is not named talvoren"; exit 1; }
+[[ "$(dpkg-deb -f "$deb" Depends)" == *libcairo2* ]] || { echo "the package does not depend on cairo"; exit 1; }
 
 # The command, pointed at the unpacked distribution; without a terminal the program itself
 # ends at once, after the folder is made.

@@ -1,0 +1,82 @@
+#include "wallmap/drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+Layout layout_for(const paper_size& paper) {
+    Layout l{};
+    l.width = paper.width_mm;
+    l.height = paper.height_mm;
+    l.margin = std::max(10.0, 0.045 * l.width);
+    const double block = l.width - 2.0 * l.margin;
+    l.compass_font = 0.016 * block;
+    l.ring = 0.022 * block;
+    l.radius = block / 2.0 - l.ring - 1.9 * l.compass_font;
+    l.centre = {l.width / 2.0, l.margin + block / 2.0};
+    l.small_font = std::max(1.4, 0.0068 * block);
+    l.title_top = l.margin + block + 0.4 * l.margin;
+    return l;
+}
+
+double km_per_mm(const Layout& layout) {
+    return 180.0 * kKmPerDegree / layout.radius;
+}
+
+void set_colour(cairo_t* cr, Colour c) {
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+}
+
+void set_font(cairo_t* cr, double size_mm, bool bold) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size_mm);
+}
+
+TextSize measure(cairo_t* cr, const std::string& text) {
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    return {ext.x_advance, font.ascent, font.descent};
+}
+
+void text_at(cairo_t* cr, double x, double y, const std::string& text) {
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+}
+
+void text_right(cairo_t* cr, double x, double y, const std::string& text) {
+    text_at(cr, x - measure(cr, text).width, y, text);
+}
+
+void text_centred(cairo_t* cr, page_point at, const std::string& text) {
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    text_at(cr, at.x - ext.x_advance / 2.0, at.y - (ext.y_bearing + ext.height / 2.0), text);
+}
+
+void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Colour ink,
+                    double halo_mm) {
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, text.c_str());
+    set_colour(cr, kPaper);
+    cairo_set_line_width(cr, halo_mm);
+    cairo_stroke(cr);
+    set_colour(cr, ink);
+    text_at(cr, x, y, text);
+}
+
+std::string format_number(double value, int decimals) {
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, value);
+    return buffer.data();
+}
+
+const char* unit_name(map_unit unit) {
+    return unit == map_unit::km ? "km" : "mi";
+}
+
+double unit_km(map_unit unit) {
+    return unit == map_unit::km ? 1.0 : kKmPerMile;
+}

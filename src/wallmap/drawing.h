@@ -1,0 +1,73 @@
+// What the parts of the wall map share when they draw: the page layout, the colours, the
+// distances of the product's earth and the text helpers over cairo.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "geo/getpixel_location.h"
+#include "wallmap/map_geometry.h"
+#include "wallmap/wallmap.h"
+
+// The product's earth: 69.048 statute miles to the degree of arc.
+inline constexpr double kKmPerMile = 1.609344;
+inline constexpr double kKmPerDegree = kMilesPerDegree * kKmPerMile;
+
+struct Colour {
+    double r, g, b;
+};
+inline constexpr Colour kPaper{1.0, 1.0, 1.0};
+inline constexpr Colour kSea{0.80, 0.89, 0.96};
+inline constexpr Colour kLand{0.95, 0.91, 0.80};
+inline constexpr Colour kCoast{0.25, 0.42, 0.58};
+inline constexpr Colour kBorder{0.58, 0.50, 0.42};
+inline constexpr Colour kGrid{0.78, 0.36, 0.34};
+inline constexpr Colour kRange{0.30, 0.30, 0.34};
+inline constexpr Colour kInk{0.10, 0.10, 0.12};
+inline constexpr Colour kPrefix{0.22, 0.22, 0.26};
+inline constexpr Colour kPath{0.78, 0.10, 0.12};
+inline constexpr Colour kHome{0.85, 0.05, 0.05};
+
+// Where everything goes on a portrait page, in millimetres.
+struct Layout {
+    double width, height, margin;
+    page_point centre;
+    double radius;        // map disc
+    double ring;          // width of the compass ring outside it
+    double compass_font;  // its numbers
+    double small_font;    // prefixes
+    double title_top;     // the title block, down to the bottom margin
+};
+Layout layout_for(const paper_size& paper);
+
+// Kilometres of the earth per millimetre of the map, along every line from home.
+double km_per_mm(const Layout& layout);
+
+struct TextSize {
+    double width, ascent, descent;
+};
+
+void set_colour(cairo_t* cr, Colour c);
+void set_font(cairo_t* cr, double size_mm, bool bold = false);
+TextSize measure(cairo_t* cr, const std::string& text);
+// Left end of the baseline at (x, y).
+void text_at(cairo_t* cr, double x, double y, const std::string& text);
+// Right end of the baseline at (x, y).
+void text_right(cairo_t* cr, double x, double y, const std::string& text);
+// The ink of the text centred on the point.
+void text_centred(cairo_t* cr, page_point at, const std::string& text);
+// Over the map a text gets a thin outline of paper colour, so that it stays readable on
+// coasts, borders and grid lines.
+void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Colour ink,
+                    double halo_mm);
+std::string format_number(double value, int decimals);
+
+// The distance unit's name and its kilometres.
+const char* unit_name(map_unit unit);
+double unit_km(map_unit unit);
+
+// The map disc with everything on it and the compass ring round it.
+void paint_map(cairo_t* cr, const wallmap_request& request, const Layout& layout);
+// The title block under the map.
+void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout& layout);

@@ -1,0 +1,34 @@
+// Places text labels on the map without letting them overlap: each label tries a few spots
+// round its point and is dropped when none is free.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "wallmap/map_geometry.h"
+
+struct label_box {
+    double left, top, right, bottom;  // millimetres on the page
+};
+
+bool overlap(const label_box& a, const label_box& b);
+
+class LabelSpace {
+  public:
+    // Labels must stay inside the circle of this centre and radius.
+    LabelSpace(page_point centre, double radius_mm) : centre_(centre), radius_(radius_mm) {}
+
+    // Marks a box as taken (a marker, a label placed by other rules).
+    void take(const label_box& box) { taken_.push_back(box); }
+    bool is_free(const label_box& box) const;
+
+    // Finds a spot for a label of the given size beside the point, gap millimetres away:
+    // right of it, left, above, below, then the four corners. The spot is taken; the result
+    // is the label's box.
+    std::optional<label_box> place(page_point at, double width_mm, double height_mm, double gap_mm);
+
+  private:
+    page_point centre_;
+    double radius_;
+    std::vector<label_box> taken_;
+};

@@ -1,0 +1,204 @@
+// talvoren-map: the azimuthal great-circle wall map, printable at any size. It only reads
+// the folder's files (HOMEQTH.DAT, location.dat, cty.dat) and writes the one file it is
+// asked for.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "db/cty.h"
+#include "db/cty_file.h"
+#include "db/get_locations.h"
+#include "db/home_station.h"
+#include "platform/file_handle.h"
+#include "platform/file_rewrite.h"
+#include "qrb/targets.h"
+#include "ui/state.h"
+#include "wallmap/options.h"
+#include "wallmap/wallmap.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kWrongUse = 2;
+
+int complain(int status, const std::string& message) {
+    std::fprintf(stderr, "talvoren-map: %s\n", message.c_str());
+    if (status == kWrongUse) {
+        std::fprintf(stderr, "Try talvoren-map --help.\n");
+    }
+    return status;
+}
+
+bool usable(double latitude_deg, double west_longitude_deg) {
+    return std::isfinite(latitude_deg) && std::isfinite(west_longitude_deg) &&
+           std::fabs(latitude_deg) <= 90.0 && std::fabs(west_longitude_deg) <= 180.0;
+}
+
+// How the map names a target: by the typed callsign when that is longer than the record
+// standing for it (DL1ABC for DL's record), else by the record's callsign; a locator as it
+// is written (CN87uo), coordinates as typed.
+std::string target_label(const station& target) {
+    std::string label = target.text;
+    for (std::size_t k = 0; k < label.size(); ++k) {
+        const auto c = static_cast<unsigned char>(label[k]);
+        const bool small = target.kind == target_kind::locator && k >= 2;
+        label[k] = static_cast<char>(small ? std::tolower(c) : std::toupper(c));
+    }
+    if (target.kind == target_kind::coordinates) {
+        return target.text;
+    }
+    if (target.kind == target_kind::record && label.size() <= target.callsign.size()) {
+        return target.callsign;
+    }
+    return label;
+}
+
+// The title block's date: --date, else SOURCE_DATE_EPOCH (for reproducible output), else
+// today's local date.
+std::string map_date(const map_options& options) {
+    if (options.date) {
+        return *options.date;
+    }
+    std::time_t when = std::time(nullptr);
+    bool utc = false;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && seconds >= 0) {
+            when = static_cast<std::time_t>(seconds);
+            utc = true;
+        }
+    }
+    std::tm parts{};
+    if (utc) {
+        gmtime_r(&when, &parts);
+    } else {
+        localtime_r(&when, &parts);
+    }
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &parts);
+    return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const parsed_options parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        return complain(kWrongUse, parsed.error);
+    }
+    const map_options& options = parsed.options;
+
+    wallmap_request request;
+    request.paper = options.paper ? *options.paper
+                                  : default_paper(std::getenv("LC_ALL"), std::getenv("LC_PAPER"),
+                                                  std::getenv("LANG"));
+    request.format = options.format;
+    request.png_width_px = options.size_px;
+    request.unit = options.unit;
+    request.grid = options.grid;
+    request.borders = options.borders;
+    request.date = map_date(options);
+
+    bool have_locations = false;
+    if (const FileHandle database = open_file("location.dat", "rb")) {
+        have_locations = true;
+        if (!load_locations(database.get())) {
+            return complain(kFailed,
+                            "cannot read location.dat: " + std::string(std::strerror(errno)));
+        }
+    } else {
+        std::fprintf(stderr,
+                     "talvoren-map: no location.dat in this folder; the map shows no prefixes\n");
+    }
+    for (int k = 0; k < records; ++k) {
+        const locations& record = destination[k];
+        if (usable(record.latitude, record.longitude) && record.callsign[0] != '\0') {
+            const std::string call(record.callsign.data(),
+                                   strnlen(record.callsign.data(), record.callsign.size()));
+            request.prefixes.push_back({call, "", record.latitude, -record.longitude});
+        }
+    }
+
+    // cty.dat, where it lies beside location.dat, turns full callsigns into their records.
+    std::optional<CtyTable> cty;
+    CtyError cty_error{};
+    const cty_read cty_outcome = read_cty_file("cty.dat", cty, cty_error);
+    if (cty_outcome == cty_read::damaged || cty_outcome == cty_read::unreadable) {
+        std::fprintf(stderr,
+                     "talvoren-map: cty.dat cannot be used (%s); full callsigns are "
+                     "looked up in location.dat only\n",
+                     cty_outcome == cty_read::damaged ? cty_error.what.c_str() : "unreadable");
+    }
+    const target_sources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
+                                 cty.has_value()};
+
+    // The same targets as talvoren-qrb's, resolved by its rules.
+    std::optional<station> home;
+    if (options.home) {
+        std::string reason;
+        home = resolve_home(*options.home, sources, reason);
+        if (!home) {
+            return complain(kWrongUse, "--home " + *options.home + ": " + reason);
+        }
+    } else {
+        locations record{};
+        switch (read_home_station(record)) {
+            case home_read::read:
+                break;
+            case home_read::missing:
+                return complain(kFailed,
+                                "no home station: HOMEQTH.DAT is not in this folder "
+                                "(set it in talvoren, or give --home)");
+            case home_read::short_file:
+                return complain(kFailed, "HOMEQTH.DAT is damaged: shorter than a station record");
+        }
+        home = home_station_of(record);
+    }
+    if (!usable(home->latitude_deg, home->west_longitude_deg)) {
+        return complain(kFailed, "the home station's coordinates are out of range");
+    }
+    request.home = {home->callsign.empty() ? home->text : home->callsign,
+                    home->city,
+                    home->state,
+                    home->country,
+                    home->latitude_deg,
+                    -home->west_longitude_deg};
+
+    for (const std::string& to : options.to) {
+        std::string reason;
+        const std::optional<station> target = resolve_target(to, sources, reason);
+        if (!target) {
+            return complain(kWrongUse, "--to " + to + ": " + reason);
+        }
+        request.targets.push_back({target_label(*target),
+                                   target->place.empty() ? target->country : target->place,
+                                   target->latitude_deg, -target->west_longitude_deg});
+    }
+
+    // Written beside the output and renamed over it when complete, so that a failure never
+    // leaves a partial map behind.
+    platform::FileRewrite file(options.output.c_str());
+    if (!file.ready()) {
+        return complain(kFailed, "cannot write " + options.output + ": " + std::strerror(errno));
+    }
+    const bool drawn = render_wallmap(
+        request,
+        [&file](const unsigned char* data, std::size_t bytes) { return file.write(data, bytes); });
+    const int error = errno;
+    if (!file.commit(drawn)) {
+        return complain(kFailed, "cannot write " + options.output + ": " +
+                                     std::strerror(drawn ? errno : error));
+    }
+    return 0;
+}

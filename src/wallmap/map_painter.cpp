@@ -1,0 +1,350 @@
+// The map disc: land and sea, coasts, borders, the field grid, range rings, paths to the
+// targets, the database's prefixes and the home station; and the compass ring round it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geo/azimuthal.h"
+#include "wallmap/drawing.h"
+#include "wallmap/labels.h"
+#include "wallmap/map_geometry.h"
+#include "wallmap/wallmap_data.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegree = kPi / 180.0;
+
+void add_polyline(cairo_t* cr, const page_line& line) {
+    cairo_move_to(cr, line.front().x, line.front().y);
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        cairo_line_to(cr, line[k].x, line[k].y);
+    }
+}
+
+void add_lines(cairo_t* cr, const std::vector<page_line>& lines) {
+    for (const page_line& line : lines) {
+        add_polyline(cr, line);
+    }
+}
+
+// A text placed on the map: its baseline's left end.
+struct PlacedText {
+    std::string text;
+    double x, y;
+};
+
+class MapPainter {
+  public:
+    MapPainter(cairo_t* cr, const wallmap_request& request, const Layout& layout)
+        : cr_(cr),
+          request_(request),
+          layout_(layout),
+          frame_(view_from(request.home.latitude, request.home.longitude_east), layout.centre,
+                 layout.radius),
+          labels_(layout.centre, layout.radius - 0.6) {}
+
+    void paint() {
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        cairo_save(cr_);
+        disc_path(layout_.radius);
+        cairo_clip(cr_);
+        land_and_sea();
+        if (request_.borders) {
+            borders();
+        }
+        if (request_.grid) {
+            grid_lines();
+        }
+        range_rings();
+
+        // Labels claim their room in order of importance: the home station, the targets, the
+        // range rings, the prefixes, and last the grid's field names.
+        labels_.take(box_round(layout_.centre, 2.0));
+        place_target_labels();
+        place_range_labels();
+        place_prefixes();
+        if (request_.grid) {
+            place_field_names();
+        }
+
+        draw_field_names();
+        draw_range_labels();
+        draw_paths();
+        draw_prefixes();
+        draw_home();
+        cairo_restore(cr_);
+        compass_ring();
+    }
+
+  private:
+    static label_box box_round(page_point p, double half) {
+        return {p.x - half, p.y - half, p.x + half, p.y + half};
+    }
+
+    void disc_path(double radius) {
+        cairo_new_path(cr_);
+        cairo_arc(cr_, layout_.centre.x, layout_.centre.y, radius, 0.0, 2.0 * kPi);
+        cairo_close_path(cr_);
+    }
+
+    void land_and_sea() {
+        const wallmap_data& data = builtin_wallmap_data();
+        disc_path(layout_.radius);
+        set_colour(cr_, kSea);
+        cairo_fill(cr_);
+
+        for (const page_line& loop : frame_.areas(data.land)) {
+            add_polyline(cr_, loop);
+            cairo_close_path(cr_);
+        }
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+        set_colour(cr_, kLand);
+        cairo_fill(cr_);
+
+        set_colour(cr_, kCoast);
+        cairo_set_line_width(cr_, 0.16);
+        for (const earth_line& ring : data.land) {
+            add_lines(cr_, frame_.lines(ring, true, true));
+        }
+        cairo_stroke(cr_);
+    }
+
+    void borders() {
+        set_colour(cr_, kBorder);
+        cairo_set_line_width(cr_, 0.12);
+        const std::array<double, 2> dash{0.9, 0.45};
+        cairo_set_dash(cr_, dash.data(), 2, 0.0);
+        for (const earth_line& border : builtin_wallmap_data().borders) {
+            add_lines(cr_, frame_.lines(border, false, false));
+        }
+        cairo_stroke(cr_);
+        cairo_set_dash(cr_, nullptr, 0, 0.0);
+    }
+
+    // The Maidenhead fields: 20 degrees of longitude by 10 of latitude.
+    void grid_lines() {
+        cairo_set_source_rgba(cr_, kGrid.r, kGrid.g, kGrid.b, 0.7);
+        cairo_set_line_width(cr_, 0.12);
+        for (int lon = -180; lon < 180; lon += 20) {
+            earth_line meridian;
+            for (int lat = -90; lat <= 90; ++lat) {
+                meridian.push_back({to_unit_vector(lat, lon)});
+            }
+            add_lines(cr_, frame_.lines(meridian, false, false));
+        }
+        for (int lat = -80; lat <= 80; lat += 10) {
+            earth_line parallel;
+            for (int k = 0; k < 720; ++k) {
+                parallel.push_back({to_unit_vector(lat, -180.0 + 0.5 * k)});
+            }
+            add_lines(cr_, frame_.lines(parallel, true, false));
+        }
+        cairo_stroke(cr_);
+    }
+
+    // Each field's two letters at its middle, where they fit.
+    void place_field_names() {
+        set_font(cr_, 1.45 * layout_.small_font, true);
+        for (int field_lat = 0; field_lat < 18; ++field_lat) {
+            for (int field_lon = 0; field_lon < 18; ++field_lon) {
+                const polar_position where =
+                    look_at(frame_.view(),
+                            to_unit_vector(-85.0 + 10.0 * field_lat, -170.0 + 20.0 * field_lon));
+                const std::array<char, 3> name{static_cast<char>('A' + field_lon),
+                                               static_cast<char>('A' + field_lat), '\0'};
+                const page_point at = frame_.place(where);
+                cairo_text_extents_t ext;
+                cairo_text_extents(cr_, name.data(), &ext);
+                const label_box box{at.x - ext.width / 2.0 - 0.3, at.y - ext.height / 2.0 - 0.3,
+                                    at.x + ext.width / 2.0 + 0.3, at.y + ext.height / 2.0 + 0.3};
+                if (labels_.is_free(box)) {
+                    labels_.take(box);
+                    fields_.push_back({name.data(), at.x, at.y});
+                }
+            }
+        }
+    }
+
+    void draw_field_names() {
+        set_font(cr_, 1.45 * layout_.small_font, true);
+        cairo_set_source_rgba(cr_, kGrid.r, kGrid.g, kGrid.b, 0.85);
+        for (const PlacedText& field : fields_) {
+            text_centred(cr_, {field.x, field.y}, field.text);
+        }
+    }
+
+    double ring_step_mm() const {
+        return ring_step_units() * unit_km(request_.unit) / km_per_mm(layout_);
+    }
+    double ring_step_units() const { return request_.unit == map_unit::km ? 2000.0 : 1000.0; }
+
+    void range_rings() {
+        const double step = ring_step_mm();
+        const std::array<double, 2> dash{1.6, 0.9};
+        cairo_set_dash(cr_, dash.data(), 2, 0.0);
+        cairo_set_source_rgba(cr_, kRange.r, kRange.g, kRange.b, 0.8);
+        cairo_set_line_width(cr_, 0.16);
+        for (int k = 1; k * step < layout_.radius - 0.5; ++k) {
+            cairo_new_sub_path(cr_);
+            cairo_arc(cr_, layout_.centre.x, layout_.centre.y, k * step, 0.0, 2.0 * kPi);
+        }
+        cairo_stroke(cr_);
+        cairo_set_dash(cr_, nullptr, 0, 0.0);
+    }
+
+    // Along the bearing of 45 degrees, just outside each ring.
+    void place_range_labels() {
+        set_font(cr_, 1.25 * layout_.small_font);
+        const double step = ring_step_mm();
+        for (int k = 1; k * step < layout_.radius - 4.0; ++k) {
+            const std::string text =
+                format_number(k * ring_step_units(), 0) + " " + unit_name(request_.unit);
+            const page_point at = frame_.place({k * step / layout_.radius * kPi, 45.0 * kDegree});
+            const TextSize size = measure(cr_, text);
+            const double x = at.x + 0.5, y = at.y - 0.5;
+            labels_.take({x, y - size.ascent, x + size.width, y + size.descent});
+            ranges_.push_back({text, x, y});
+        }
+    }
+
+    void draw_range_labels() {
+        set_font(cr_, 1.25 * layout_.small_font);
+        for (const PlacedText& label : ranges_) {
+            text_with_halo(cr_, label.x, label.y, label.text, kRange, 0.5);
+        }
+    }
+
+    void place_target_labels() {
+        set_font(cr_, 1.8 * layout_.small_font, true);
+        for (const map_place& target : request_.targets) {
+            const page_point end = target_point(target);
+            const TextSize size = measure(cr_, target.label);
+            labels_.take(box_round(end, 1.0));
+            const std::optional<label_box> box =
+                labels_.place(end, size.width, size.ascent + size.descent, 1.4);
+            targets_.push_back({target.label, box ? box->left : end.x + 1.4,
+                                box ? box->top + size.ascent : end.y});
+        }
+    }
+
+    page_point target_point(const map_place& target) const {
+        return frame_.place(
+            look_at(frame_.view(), to_unit_vector(target.latitude, target.longitude_east)));
+    }
+
+    // From the centre a great circle is a straight line on this map.
+    void draw_paths() {
+        for (const map_place& target : request_.targets) {
+            const page_point end = target_point(target);
+            set_colour(cr_, kPath);
+            cairo_set_line_width(cr_, 0.45);
+            cairo_move_to(cr_, layout_.centre.x, layout_.centre.y);
+            cairo_line_to(cr_, end.x, end.y);
+            cairo_stroke(cr_);
+            cairo_arc(cr_, end.x, end.y, 0.9, 0.0, 2.0 * kPi);
+            cairo_fill(cr_);
+        }
+        set_font(cr_, 1.8 * layout_.small_font, true);
+        for (const PlacedText& label : targets_) {
+            text_with_halo(cr_, label.x, label.y, label.text, kPath, 0.7);
+        }
+    }
+
+    void place_prefixes() {
+        set_font(cr_, layout_.small_font);
+        cairo_font_extents_t fe;
+        cairo_font_extents(cr_, &fe);
+        for (const map_place& place : request_.prefixes) {
+            const polar_position where =
+                look_at(frame_.view(), to_unit_vector(place.latitude, place.longitude_east));
+            if (where.angle_rad > 0.985 * kPi) {
+                continue;  // pressed against the rim
+            }
+            const page_point at = frame_.place(where);
+            const double width = measure(cr_, place.label).width;
+            if (const std::optional<label_box> box =
+                    labels_.place(at, width, fe.ascent + fe.descent, 0.55)) {
+                prefixes_.push_back({place.label, box->left, box->top + fe.ascent});
+                prefix_points_.push_back(at);
+            }
+        }
+    }
+
+    void draw_prefixes() {
+        set_colour(cr_, kPrefix);
+        for (const page_point& at : prefix_points_) {
+            cairo_new_sub_path(cr_);
+            cairo_arc(cr_, at.x, at.y, 0.28, 0.0, 2.0 * kPi);
+        }
+        cairo_fill(cr_);
+        set_font(cr_, layout_.small_font);
+        for (const PlacedText& label : prefixes_) {
+            text_with_halo(cr_, label.x, label.y, label.text, kPrefix, 0.35);
+        }
+    }
+
+    void draw_home() {
+        const page_point c = layout_.centre;
+        set_colour(cr_, kPaper);
+        cairo_arc(cr_, c.x, c.y, 1.6, 0.0, 2.0 * kPi);
+        cairo_fill(cr_);
+        set_colour(cr_, kHome);
+        cairo_arc(cr_, c.x, c.y, 1.15, 0.0, 2.0 * kPi);
+        cairo_fill(cr_);
+        set_colour(cr_, kInk);
+        cairo_set_line_width(cr_, 0.2);
+        cairo_arc(cr_, c.x, c.y, 1.6, 0.0, 2.0 * kPi);
+        cairo_stroke(cr_);
+    }
+
+    // A tick every degree, longer every 5 and 10; the bearing every 10 degrees, the four
+    // cardinal points by their letters.
+    void compass_ring() {
+        const page_point c = layout_.centre;
+        const double inner = layout_.radius, outer = layout_.radius + layout_.ring;
+        set_colour(cr_, kInk);
+        cairo_set_line_width(cr_, 0.35);
+        disc_path(inner);
+        cairo_stroke(cr_);
+        disc_path(outer);
+        cairo_stroke(cr_);
+        for (int deg = 0; deg < 360; ++deg) {
+            const double length = deg % 10 == 0 ? 1.0 : deg % 5 == 0 ? 0.6 : 0.35;
+            const double s = std::sin(deg * kDegree), co = std::cos(deg * kDegree);
+            cairo_set_line_width(cr_, deg % 10 == 0 ? 0.3 : 0.15);
+            cairo_move_to(cr_, c.x + inner * s, c.y - inner * co);
+            cairo_line_to(cr_, c.x + (inner + length * layout_.ring) * s,
+                          c.y - (inner + length * layout_.ring) * co);
+            cairo_stroke(cr_);
+        }
+        static constexpr std::array<const char*, 4> kCardinal{"N", "E", "S", "W"};
+        const double label_radius = outer + 1.0 * layout_.compass_font;
+        for (int deg = 0; deg < 360; deg += 10) {
+            const bool cardinal = deg % 90 == 0;
+            set_font(cr_, (cardinal ? 1.3 : 1.0) * layout_.compass_font, cardinal);
+            const double b = deg * kDegree;
+            text_centred(cr_, {c.x + label_radius * std::sin(b), c.y - label_radius * std::cos(b)},
+                         cardinal ? kCardinal[deg / 90] : std::to_string(deg));
+        }
+    }
+
+    cairo_t* cr_;
+    const wallmap_request& request_;
+    const Layout& layout_;
+    MapFrame frame_;
+    LabelSpace labels_;
+    std::vector<PlacedText> fields_, ranges_, targets_, prefixes_;
+    std::vector<page_point> prefix_points_;
+};
+
+}  // namespace
+
+void paint_map(cairo_t* cr, const wallmap_request& request, const Layout& layout) {
+    MapPainter(cr, request, layout).paint();
+}

@@ -1,0 +1,196 @@
+#include "wallmap/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string>
+
+namespace {
+
+constexpr std::array<paper_size, 5> kPapers = {{
+    {"a4", 210.0, 297.0},
+    {"a3", 297.0, 420.0},
+    {"a2", 420.0, 594.0},
+    {"letter", 215.9, 279.4},
+    {"tabloid", 279.4, 431.8},
+}};
+
+constexpr int kMaxPngPixels = 20000;
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::optional<output_format> format_of(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return std::nullopt;
+    }
+    const std::string ext = lower(path.substr(dot + 1));
+    if (ext == "pdf") {
+        return output_format::pdf;
+    }
+    if (ext == "svg") {
+        return output_format::svg;
+    }
+    if (ext == "png") {
+        return output_format::png;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<paper_size> paper_by_name(std::string_view name) {
+    const std::string wanted = lower(name);
+    for (const paper_size& paper : kPapers) {
+        if (wanted == paper.name) {
+            return paper;
+        }
+    }
+    return std::nullopt;
+}
+
+paper_size default_paper(const char* lc_all, const char* lc_paper, const char* lang) {
+    const char* locale = nullptr;
+    for (const char* candidate : {lc_all, lc_paper, lang}) {
+        if (candidate != nullptr && *candidate != '\0') {
+            locale = candidate;
+            break;
+        }
+    }
+    if (locale != nullptr) {
+        // language_TERRITORY.codeset@modifier
+        const std::string_view text(locale);
+        const std::size_t underscore = text.find('_');
+        if (underscore != std::string_view::npos && text.size() >= underscore + 3) {
+            const std::string_view territory = text.substr(underscore + 1, 2);
+            for (const char* letter :
+                 {"US", "CA", "MX", "PH", "CL", "CO", "VE", "PR", "GT", "CR"}) {
+                if (territory == letter) {
+                    return kPapers[3];
+                }
+            }
+        }
+    }
+    return kPapers[0];
+}
+
+bool valid_date(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    const auto number = [&](std::size_t from, std::size_t length, int& value) {
+        for (std::size_t k = from; k < from + length; ++k) {
+            if (text[k] < '0' || text[k] > '9') {
+                return false;
+            }
+        }
+        std::from_chars(text.data() + from, text.data() + from + length, value);
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) || month < 1 ||
+        month > 12 || day < 1) {
+        return false;
+    }
+    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+parsed_options parse_options(const std::vector<std::string>& args) {
+    parsed_options result;
+    map_options& o = result.options;
+    const auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        // --name=value stands for --name value.
+        std::string arg = args[i];
+        std::optional<std::string> attached;
+        if (const std::size_t eq = arg.find('=');
+            arg.starts_with("--") && eq != std::string::npos) {
+            attached = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        const auto value = [&]() -> const std::string* {
+            if (attached) {
+                return &*attached;
+            }
+            return i + 1 < args.size() ? &args[++i] : nullptr;
+        };
+        const bool flag = arg == "-h" || arg == "--help" || arg == "--grid" || arg == "--borders";
+        if (flag && attached) {
+            return fail("unknown option " + args[i]);
+        }
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+            return result;
+        }
+        if (arg == "--grid") {
+            o.grid = true;
+        } else if (arg == "--borders") {
+            o.borders = true;
+        } else if (arg == "--paper" || arg == "--size" || arg == "-u" || arg == "--units" ||
+                   arg == "--unit" || arg == "--home" || arg == "--to" || arg == "--date") {
+            const std::string* v = value();
+            if (v == nullptr) {
+                return fail(arg + " needs a value");
+            }
+            if (arg == "--paper") {
+                o.paper = paper_by_name(*v);
+                if (!o.paper) {
+                    return fail("unknown paper " + *v + " (a4, a3, a2, letter or tabloid)");
+                }
+            } else if (arg == "--size") {
+                int px = 0;
+                const auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), px);
+                if (error != std::errc{} || end != v->data() + v->size() || px < 100 ||
+                    px > kMaxPngPixels) {
+                    return fail("--size takes a width of 100 to 20000 pixels, not " + *v);
+                }
+                o.size_px = px;
+            } else if (arg == "-u" || arg == "--units" || arg == "--unit") {
+                const std::string unit = lower(*v);
+                if (unit != "km" && unit != "mi") {
+                    return fail("unknown unit " + *v + " (km or mi)");
+                }
+                o.unit = unit == "km" ? map_unit::km : map_unit::mi;
+            } else if (arg == "--home") {
+                o.home = *v;
+            } else if (arg == "--to") {
+                o.to.push_back(*v);
+            } else {
+                if (!valid_date(*v)) {
+                    return fail("--date takes a date written YYYY-MM-DD, not " + *v);
+                }
+                o.date = *v;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return fail("unknown option " + arg);
+        } else if (!o.output.empty()) {
+            return fail("one OUTPUT only, not " + o.output + " and " + arg);
+        } else {
+            o.output = arg;
+        }
+    }
+    if (o.output.empty()) {
+        return fail("no OUTPUT file named");
+    }
+    const std::optional<output_format> format = format_of(o.output);
+    if (!format) {
+        return fail("OUTPUT must end in .pdf, .svg or .png: " + o.output);
+    }
+    o.format = *format;
+    if (o.size_px != 0 && o.format != output_format::png) {
+        return fail("--size is for PNG output only");
+    }
+    return result;
+}

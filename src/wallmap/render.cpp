@@ -1,0 +1,106 @@
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "wallmap/drawing.h"
+#include "wallmap/wallmap.h"
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kDefaultPixelsPerMm = 150.0 / 25.4;
+
+using CairoPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
+    return (*static_cast<const byte_sink*>(closure))(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                   : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool draw(cairo_surface_t* surface, double scale, const wallmap_request& request) {
+    const CairoPtr cr(cairo_create(surface), &cairo_destroy);
+    cairo_scale(cr.get(), scale, scale);
+    const Layout layout = layout_for(request.paper);
+    set_colour(cr.get(), kPaper);
+    cairo_paint(cr.get());
+    paint_map(cr.get(), request, layout);
+    paint_title_block(cr.get(), request, layout);
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+int png_width(const wallmap_request& request) {
+    return request.png_width_px > 0
+               ? request.png_width_px
+               : static_cast<int>(std::lround(request.paper.width_mm * kDefaultPixelsPerMm));
+}
+
+int png_height(const wallmap_request& request) {
+    return static_cast<int>(
+        std::lround(png_width(request) * request.paper.height_mm / request.paper.width_mm));
+}
+
+bool render_wallmap(const wallmap_request& request, const byte_sink& out) {
+    const double width_pt = request.paper.width_mm * kPointsPerMm;
+    const double height_pt = request.paper.height_mm * kPointsPerMm;
+    switch (request.format) {
+        case output_format::pdf: {
+            const SurfacePtr surface(
+                cairo_pdf_surface_create_for_stream(write_to_sink, const_cast<byte_sink*>(&out),
+                                                    width_pt, height_pt),
+                &cairo_surface_destroy);
+            const std::string date = request.date + "T00:00:00Z";
+            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
+                                           date.c_str());
+            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_MOD_DATE,
+                                           date.c_str());
+            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                           "talvoren-map");
+            const std::string title =
+                "Great-circle map for " +
+                (request.home.callsign.empty() ? std::string("home") : request.home.callsign);
+            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+            if (!draw(surface.get(), kPointsPerMm, request)) {
+                return false;
+            }
+            cairo_surface_finish(surface.get());
+            return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+        }
+        case output_format::svg: {
+            const SurfacePtr surface(
+                cairo_svg_surface_create_for_stream(write_to_sink, const_cast<byte_sink*>(&out),
+                                                    width_pt, height_pt),
+                &cairo_surface_destroy);
+            if (!draw(surface.get(), kPointsPerMm, request)) {
+                return false;
+            }
+            cairo_surface_finish(surface.get());
+            return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+        }
+        case output_format::png: {
+            const int width = png_width(request), height = png_height(request);
+            const SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+                                     &cairo_surface_destroy);
+            if (!draw(surface.get(), width / request.paper.width_mm, request)) {
+                return false;
+            }
+            return cairo_surface_write_to_png_stream(surface.get(), write_to_sink,
+                                                     const_cast<byte_sink*>(&out)) ==
+                   CAIRO_STATUS_SUCCESS;
+        }
+    }
+    return false;
+}
+
+bool render_wallmap(const wallmap_request& request, std::FILE* out) {
+    return render_wallmap(request, [out](const unsigned char* data, std::size_t bytes) {
+        return std::fwrite(data, 1, bytes, out) == bytes;
+    });
+}

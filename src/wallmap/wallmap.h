@@ -1,0 +1,55 @@
+// What a wall map shows and how it is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class output_format { pdf, svg, png };
+enum class map_unit { km, mi };
+
+struct paper_size {
+    const char* name;
+    double width_mm, height_mm;  // portrait
+};
+
+struct map_place {
+    std::string label;
+    std::string detail;     // the station's city or country, for the title block
+    double latitude;        // degrees, North positive
+    double longitude_east;  // degrees, East positive
+};
+
+struct map_home {
+    std::string callsign, city, state, country;
+    double latitude;        // degrees, North positive
+    double longitude_east;  // degrees, East positive
+};
+
+struct wallmap_request {
+    paper_size paper{"a4", 210.0, 297.0};
+    output_format format = output_format::pdf;
+    int png_width_px = 0;  // 0: 150 pixels per inch
+    map_unit unit = map_unit::km;
+    bool grid = false;
+    bool borders = false;
+    map_home home{};
+    std::vector<map_place> targets;   // great-circle lines from home
+    std::vector<map_place> prefixes;  // the database's stations, labelled where there is room
+    std::string date;                 // YYYY-MM-DD, shown and kept as the file's date
+};
+
+// The PNG's width and height in pixels for the request.
+int png_width(const wallmap_request& request);
+int png_height(const wallmap_request& request);
+
+// Takes the file's bytes as they are made; false when they could not be kept, which stops
+// the map.
+using byte_sink = std::function<bool(const unsigned char* data, std::size_t bytes)>;
+
+// Makes the map in the request's format; false when drawing or writing failed.
+bool render_wallmap(const wallmap_request& request, const byte_sink& out);
+// The same into an open stream.
+bool render_wallmap(const wallmap_request& request, std::FILE* out);
