@@ -2,6 +2,7 @@
 // which display runs; it only draws into the two models.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,15 @@ class Display {
     // Hand the screen back to the caller before the program's last words go to standard
     // output. Nothing is presented afterwards.
     virtual void release() {}
+
+    // What the display's own thread runs, inside wait_key, after a wake(): it may set the
+    // title, and wait_key goes on waiting. Set before wait_key is first called.
+    virtual void on_wake(std::function<void()> handler) { (void)handler; }
+
+    // From any thread: makes a display blocked in wait_key run the on_wake handler soon,
+    // never returning a key for it. A wake while no wait_key runs is handled in the next.
+    // Displays without a title to show may ignore it.
+    virtual void wake() {}
 };
 
 }  // namespace platform

@@ -38,6 +38,8 @@ class ModuleWindow : public Display {
     Key wait_key() override { return window_->wait_key(); }
     void set_title(const std::string& title) override { window_->set_title(title); }
     void release() override { window_->release(); }
+    void on_wake(std::function<void()> handler) override { window_->on_wake(std::move(handler)); }
+    void wake() override { window_->wake(); }
 
   private:
     std::unique_ptr<Module> module_;

@@ -17,6 +17,8 @@ struct Screens {
     bool in_graphics = false;
     std::string screen_name;
     std::map<std::string, std::string> statuses;  // by source, so the order is fixed
+    // Guards `posted`, and the display and `released` as other threads see them (the
+    // program's thread changes both only while holding it).
     std::mutex posted_mutex;
     std::map<std::string, std::string> posted;  // statuses from other threads, not yet shown
 };
@@ -41,11 +43,6 @@ void set_graphics_active(bool active) {
     screens().in_graphics = active;
 }
 
-void use_display(std::unique_ptr<Display> display) {
-    screens().display = std::move(display);
-    screens().released = false;
-}
-
 namespace {
 // What other threads posted, shown from this one.
 void show_posted_statuses() {
@@ -60,6 +57,20 @@ void show_posted_statuses() {
     }
 }
 }  // namespace
+
+void use_display(std::unique_ptr<Display> display) {
+    Screens& s = screens();
+    if (display) {
+        // A status posted while the display waits for a key shows without one.
+        display->on_wake(show_posted_statuses);
+    }
+    std::unique_ptr<Display> previous;
+    {
+        std::lock_guard lock(s.posted_mutex);
+        previous = std::exchange(s.display, std::move(display));
+        s.released = false;
+    }
+}
 
 Key read_key() {
     Screens& s = screens();
@@ -110,11 +121,15 @@ void post_title_status(const std::string& source, const std::string& status) {
     Screens& s = screens();
     std::lock_guard lock(s.posted_mutex);
     s.posted[source] = status;
+    if (s.display && !s.released) {
+        s.display->wake();
+    }
 }
 
 void release_display() {
     Screens& s = screens();
     if (s.display && !s.released) {
+        std::lock_guard lock(s.posted_mutex);
         s.display->release();
         s.released = true;
     }

@@ -28,7 +28,8 @@ void set_screen_title(const std::string& screen);
 void set_title_status(const std::string& source, const std::string& status);
 std::string screen_title();
 // set_title_status from any thread (the rotator reports from its own): the status is shown
-// from the program's thread, at the latest before it next waits for a key.
+// from the program's thread, while it waits for a key (the display is woken for it) or
+// before it next waits for one.
 void post_title_status(const std::string& source, const std::string& status);
 
 // Hands the screen back to the caller; later output goes straight to standard output.

@@ -226,6 +226,8 @@ struct SdlDisplay::Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // The event type wake() pushes, registered with SDL once it runs.
+    std::uint32_t wake_event = 0;
 
     Window() { window_open = true; }
     Window(const Window&) = delete;
@@ -272,6 +274,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::string* error) {
         }
         return nullptr;
     };
+    w->wake_event = SDL_RegisterEvents(1);
+    if (w->wake_event == static_cast<std::uint32_t>(-1)) {
+        return fail();
+    }
 
     SDL_Rect usable{};
     SDL_DisplayMode mode{};
@@ -314,7 +320,20 @@ SdlDisplay::SdlDisplay(Token, std::unique_ptr<Window> window)
 SdlDisplay::~SdlDisplay() = default;
 
 void SdlDisplay::release() {
+    const std::lock_guard lock(wake_mutex_);
     window_.reset();
+}
+
+void SdlDisplay::wake() {
+    const std::lock_guard lock(wake_mutex_);
+    if (!window_ || wake_queued_.exchange(true)) {
+        return;
+    }
+    SDL_Event event{};
+    event.type = window_->wake_event;
+    if (SDL_PushEvent(&event) != 1) {
+        wake_queued_ = false;
+    }
 }
 
 void SdlDisplay::set_title(const std::string& title) {
@@ -387,6 +406,14 @@ void SdlDisplay::show() {
 }
 
 void SdlDisplay::handle_event(const SDL_Event& event) {
+    if (event.type == window_->wake_event) {
+        // Cleared first: a wake while the handler runs queues the next event.
+        wake_queued_ = false;
+        if (wake_handler_) {
+            wake_handler_();
+        }
+        return;
+    }
     switch (event.type) {
         case SDL_KEYDOWN:
             if (sdl::toggles_full_screen(event.key.keysym.sym, event.key.keysym.mod)) {

@@ -3,11 +3,13 @@
 // bits as plain integers so that they can be checked without a window.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,6 +107,10 @@ class SdlDisplay : public Display {
     void set_title(const std::string& title) override;
     // Closes the window and shuts SDL down; again is harmless.
     void release() override;
+    void on_wake(std::function<void()> handler) override { wake_handler_ = std::move(handler); }
+    // Pushes the window's own wake-up event (SDL takes events from any thread); one at a
+    // time is queued, and none once the window is released.
+    void wake() override;
 
     bool full_screen() const;
 
@@ -114,7 +120,11 @@ class SdlDisplay : public Display {
     std::int64_t blink_ms() const;
     void handle_event(const SDL_Event& event);
 
+    // Changed only with wake_mutex_ held, so a wake never meets SDL shutting down.
     std::unique_ptr<Window> window_;
+    std::mutex wake_mutex_;
+    std::atomic<bool> wake_queued_ = false;
+    std::function<void()> wake_handler_;
     std::function<void()> on_close_;
     std::deque<Key> pending_;
     std::vector<std::uint32_t> pixels_;

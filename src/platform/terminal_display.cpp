@@ -456,6 +456,14 @@ void TerminalDisplay::show_title() {
     }
 }
 
+void TerminalDisplay::wake() {
+    woken_ = true;
+    const char byte = 1;
+    if (::write(wake_write_.get(), &byte, 1) < 0) {
+        // A full pipe already holds a wake-up.
+    }
+}
+
 void TerminalDisplay::write_out(std::string_view bytes) {
     while (!output_failed_ && !bytes.empty()) {
         const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
@@ -551,6 +559,9 @@ Key TerminalDisplay::wait_key() {
         if ((fds[1].revents & POLLIN) != 0) {
             std::array<char, 64> drain{};
             while (::read(wake_read_.get(), drain.data(), drain.size()) > 0) {
+            }
+            if (woken_.exchange(false) && wake_handler_) {
+                wake_handler_();
             }
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {

@@ -2,9 +2,12 @@
 // with plain control sequences, and reads the keys from it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display.h"
 #include "terminal_colors.h"
@@ -57,6 +60,9 @@ class TerminalDisplay : public Display {
     // UTF-8 are read as PC characters.
     void set_title(const std::string& title) override;
     void release() override;
+    void on_wake(std::function<void()> handler) override { wake_handler_ = std::move(handler); }
+    // A byte into the pipe the key wait watches beside the keyboard.
+    void wake() override;
 
     // How the graphics screen is shown and the colours written, as found out at
     // construction.
@@ -81,8 +87,11 @@ class TerminalDisplay : public Display {
     int output_fd_;
     terminal::Profile profile_;
     TerminalKeyDecoder decoder_;
+    // Woken by the signal handlers and by wake().
     terminal::UniqueFd wake_read_;
     terminal::UniqueFd wake_write_;
+    std::function<void()> wake_handler_;
+    std::atomic<bool> woken_ = false;
     terminal::Frame shown_;
     terminal::TerminalReplies replies_;
     terminal::GraphicsMode graphics_mode_ = terminal::GraphicsMode::half_blocks;

@@ -4,7 +4,7 @@
 #include "sdl_display.h"
 #include "window_module.h"
 
-extern "C" __attribute__((visibility("default"))) void talvoren_open_window_v1(
+extern "C" __attribute__((visibility("default"))) void talvoren_open_window_v2(
     platform::WindowRequest& request) {
     auto display = platform::SdlDisplay::open(&request.error);
     if (display) {

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -160,6 +167,95 @@ TEST(Title, NamesTheScreenThenEachStatusAfterABar) {
     EXPECT_EQ(display.title, "Talvoren: W1 Boston, MA, 79\xc2\xb0, 2483 mi | rotator 79\xc2\xb0");
     set_title_status("rotator", "");
     EXPECT_EQ(screen_title(), "Talvoren: W1 Boston, MA, 79\xc2\xb0, 2483 mi");
+    set_screen_title("");
+}
+
+// Waits for a key as a real display does, blocked until a key is pressed or it is woken;
+// a wake runs the handler on the waiting thread and goes on waiting.
+class WakeableDisplay : public Display {
+  public:
+    void present(ScreenMode, const TextConsole&, const GraphicsSurface&) override {}
+    Key wait_key() override {
+        std::unique_lock lock(mutex_);
+        waiting_ = true;
+        changed_.notify_all();
+        for (;;) {
+            changed_.wait(lock, [&] { return woken_ || pressed_; });
+            if (pressed_) {
+                pressed_ = false;
+                return Key::plain('k');
+            }
+            woken_ = false;
+            lock.unlock();
+            handler_();
+            lock.lock();
+            titles_in_wait_.push_back(title_);
+            changed_.notify_all();
+        }
+    }
+    void set_title(const std::string& title) override {
+        const std::lock_guard lock(mutex_);
+        title_ = title;
+    }
+    void on_wake(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void wake() override {
+        const std::lock_guard lock(mutex_);
+        woken_ = true;
+        changed_.notify_all();
+    }
+
+    // From another thread: whether wait_key has been entered within a generous while.
+    bool wait_until_waiting() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_; });
+    }
+    // From another thread: waits until a wake has shown `title`, then presses a key.
+    bool press_once_shown(const std::string& title) {
+        std::unique_lock lock(mutex_);
+        const bool shown = changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            return !titles_in_wait_.empty() && titles_in_wait_.back() == title;
+        });
+        pressed_ = true;
+        changed_.notify_all();
+        return shown;
+    }
+    std::vector<std::string> titles_in_wait() {
+        const std::lock_guard lock(mutex_);
+        return titles_in_wait_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool waiting_ = false;
+    bool woken_ = false;
+    bool pressed_ = false;
+    std::function<void()> handler_;
+    std::string title_;
+    std::vector<std::string> titles_in_wait_;
+};
+
+TEST(Title, StatusPostedFromAnotherThreadShowsWhileTheDisplayWaits) {
+    auto owned = std::make_unique<WakeableDisplay>();
+    WakeableDisplay& display = *owned;
+    use_display(std::move(owned));
+    set_screen_title("W1 Boston, MA, 79\xc2\xb0, 2483 mi");
+    const std::string expected =
+        "Talvoren: W1 Boston, MA, 79\xc2\xb0, 2483 mi | rotator: at 79\xc2\xb0";
+    bool shown = false;
+    std::thread rotator([&] {
+        // Posted once the display waits: only the wake can bring it to the title.
+        EXPECT_TRUE(display.wait_until_waiting());
+        post_title_status("rotator", "rotator: at 79\xc2\xb0");
+        shown = display.press_once_shown(expected);
+    });
+    // Only the key pressed comes back; the status showed before it, from this thread.
+    EXPECT_EQ(read_key(), Key::plain('k'));
+    rotator.join();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(display.titles_in_wait(), std::vector<std::string>{expected});
+    EXPECT_EQ(screen_title(), expected);
+    set_title_status("rotator", "");
     set_screen_title("");
 }
 

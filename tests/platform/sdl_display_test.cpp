@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/font8x16.h"
@@ -439,6 +442,57 @@ TEST_F(SdlWindow, TitleNamesTheScreen) {
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi");
     display->release();
     display->set_title("Talvoren: main menu");  // nothing to name any more, and no harm
+}
+
+TEST_F(SdlWindow, AWakeFromAnotherThreadSetsTheTitleAndGivesNoKey) {
+    text.set_cursor_shape(CursorShape::hidden);  // no blink: the wait has no timeout
+    display->present(ScreenMode::text, text, graphics);
+    const char* title = "Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi | rotator: at 79\xC2\xB0";
+    std::atomic<int> wakes = 0;
+    std::atomic<bool> titled = false;
+    display->on_wake([&] {
+        ++wakes;
+        display->set_title(title);
+        SDL_Window* window = SDL_GetWindowFromID(window_id());
+        titled = window != nullptr && std::string(SDL_GetWindowTitle(window)) == title;
+    });
+    std::thread rotator([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display->wake();
+        // The key only once the wake was handled, so a key that came for it would come first.
+        for (int i = 0; i < 1000 && wakes == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        push_text("k");
+    });
+    EXPECT_EQ(display->wait_key(), Key::plain('k'));
+    rotator.join();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(titled);
+    SDL_Window* window = SDL_GetWindowFromID(window_id());
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), title);
+}
+
+TEST_F(SdlWindow, WakesComeOnceEachUntilHandledAndNotAfterRelease) {
+    int wakes = 0;
+    display->on_wake([&] { ++wakes; });
+    display->present(ScreenMode::graphics, text, graphics);
+    // Three wakes before the wait are one event; the key behind them still comes.
+    display->wake();
+    display->wake();
+    display->wake();
+    push_text("a");
+    EXPECT_EQ(display->wait_key(), Key::plain('a'));
+    EXPECT_EQ(wakes, 1);
+    display->wake();
+    push_text("b");
+    EXPECT_EQ(display->wait_key(), Key::plain('b'));
+    EXPECT_EQ(wakes, 2);
+    display->release();
+    display->wake();  // no window, no SDL: nothing to wake, and no harm
+    EXPECT_EQ(display->wait_key(), Key::plain(kKeyEscape));
+    EXPECT_EQ(wakes, 2);
 }
 
 TEST_F(SdlWindow, ASecondWindowWaitsUntilTheFirstIsReleased) {

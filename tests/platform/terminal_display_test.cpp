@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -719,6 +720,34 @@ TEST_F(TerminalDisplayOnPty, BringsKeysBack) {
         pty.type(bytes);
         EXPECT_EQ(display.wait_key(), key);
     }
+}
+
+TEST_F(TerminalDisplayOnPty, AWakeShowsTheNewTitleAndGoesOnWaiting) {
+    TerminalDisplay display(pty.slave(), pty.slave(), kProfile16);
+    display.set_title("Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi");
+    display.present(ScreenMode::text, text, graphics);
+    std::atomic<int> wakes = 0;
+    display.on_wake([&] {
+        ++wakes;
+        display.set_title("Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi | rotator: at 79\xC2\xB0");
+    });
+    const std::size_t drawn =
+        pty.wait_for("\x1b]2;Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi\x07");
+    ASSERT_NE(drawn, std::string::npos);
+    auto key = std::async(std::launch::async, [&] { return display.wait_key(); });
+    // Woken from this thread while the other waits in poll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    display.wake();
+    const std::string titled =
+        "\x1b]2;Talvoren: W1 Boston, MA, 79\xC2\xB0, 2483 mi | rotator: at 79\xC2\xB0\x07";
+    const std::size_t shown = pty.wait_for(titled, drawn);
+    ASSERT_NE(shown, std::string::npos);
+    // No key for the wake, and nothing but the title written: the screen stays as it was.
+    EXPECT_EQ(key.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(pty.output().size(), shown);
+    pty.type("k");
+    EXPECT_EQ(key.get(), Key::plain('k'));
 }
 
 TEST_F(TerminalDisplayOnPty, BlinksWhileWaitingForAKey) {
