@@ -9,13 +9,9 @@ talvoren=$1 replay=$2 source=$3
 for tool in tmux rotctld python3; do command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }; done
 
 . "$source/tests/e2e/tmux_lib.sh"
+. "$source/tests/e2e/rotctld_lib.sh"
 e2e_start rotator-title "$source"
-rotctld_pid=
-stop_all() {
-  if [ -n "$rotctld_pid" ] && kill -0 "$rotctld_pid" 2>/dev/null; then kill "$rotctld_pid"; fi
-  e2e_cleanup
-}
-trap stop_all EXIT
+trap 'stop_rotctld; e2e_cleanup' EXIT
 t() { tmux -L "$sock" "$@"; }
 title() { t display -p -t e2e '#{pane_title}'; }
 
@@ -24,13 +20,7 @@ printf '%s' 'AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y
 (cd "$work/replay" && "$replay" ../home.keys frames >/dev/null)
 cp "$work/replay/HOMEQTH.DAT" "$work/replay/map.grf" "$work/pane/"
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-rotctld -m 1 -T 127.0.0.1 -t "$port" >/dev/null 2>&1 &
-rotctld_pid=$!
-for _ in $(seq 250); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.02
-done
+start_rotctld
 
 t -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work/pane" \
   "TALVOREN_DISPLAY=terminal TALVOREN_ROTATOR='-m 2 -r 127.0.0.1:$port' '$talvoren'"

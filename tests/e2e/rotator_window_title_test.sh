@@ -10,21 +10,11 @@ for tool in rotctld python3; do command -v "$tool" >/dev/null || { echo "no $too
 
 more_tools=
 . "$(dirname "$0")/window_lib.sh"
-rotctld_pid=
-stop_all() {
-  if [ -n "$rotctld_pid" ] && kill -0 "$rotctld_pid" 2>/dev/null; then kill "$rotctld_pid"; fi
-  cleanup
-}
-trap stop_all EXIT
+. "$(dirname "$0")/rotctld_lib.sh"
+trap 'stop_rotctld; cleanup' EXIT
 
 make_station "$work/window"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-rotctld -m 1 -T 127.0.0.1 -t "$port" >/dev/null 2>&1 &
-rotctld_pid=$!
-for _ in $(seq 250); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.02
-done
+start_rotctld
 
 TALVOREN_ROTATOR="-m 2 -r 127.0.0.1:$port" start_window "$work/window"
 # The rotator's first report (where it stands) may already be there.
