@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev
+tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev scdoc
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release \
   -DTALVOREN_BUILD_TESTS=OFF -DTALVOREN_BUILD_BENCH=OFF >/dev/null

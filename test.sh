@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev \
   tmux xvfb xauth xdotool imagemagick libsixel-bin xterm ncurses-bin libhamlib-dev \
   libhamlib-utils x11-utils evilwm proj-bin pkg-config libcairo2-dev fonts-dejavu-core \
-  poppler-utils librsvg2-bin libxml2-utils
+  poppler-utils librsvg2-bin libxml2-utils dpkg-dev file lintian scdoc man-db \
+  desktop-file-utils appstream
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
