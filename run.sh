@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev scdoc
+tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev libhamlib-dev pkg-config \
+  libcairo2-dev scdoc
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release \
   -DTALVOREN_BUILD_TESTS=OFF -DTALVOREN_BUILD_BENCH=OFF >/dev/null
