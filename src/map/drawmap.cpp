@@ -170,19 +170,23 @@ void fill_sea(const SeaSeed& seed) {
     floodfill(x, y, kOutlineColor);
 }
 
-// A turn of k degrees (k * pi / 180 with the program's pi), for k up to a whole circle.
-struct DegreeTurn {
-    double sin;
-    double cos;
-};
+// The sine and cosine of a turn of k degrees (k * pi / 180 with the program's pi), for k up
+// to a whole circle, kept apart so that a sweep reads them four at a time; the padding past a
+// whole circle lets the last four start at any turn.
 constexpr int kDegreeTurns = 361;
+constexpr std::size_t kTurnsRead = 4;
+struct DegreeTurns {
+    std::array<double, kDegreeTurns + kTurnsRead - 1> sin;
+    std::array<double, kDegreeTurns + kTurnsRead - 1> cos;
+};
 
-const std::array<DegreeTurn, kDegreeTurns>& degree_turns() {
-    static const std::array<DegreeTurn, kDegreeTurns> turns = [] {
-        std::array<DegreeTurn, kDegreeTurns> t{};
-        for (int k = 0; k < kDegreeTurns; ++k) {
-            const double angle = k * kPi / 180.0;
-            t[static_cast<std::size_t>(k)] = {std::sin(angle), std::cos(angle)};
+const DegreeTurns& degree_turns() {
+    static const DegreeTurns turns = [] {
+        DegreeTurns t{};
+        for (std::size_t k = 0; k < kDegreeTurns; ++k) {
+            const double angle = static_cast<double>(k) * kPi / 180.0;
+            t.sin[k] = std::sin(angle);
+            t.cos[k] = std::cos(angle);
         }
         return t;
     }();
@@ -196,6 +200,63 @@ constexpr double kRoundingShift = 6755399441055744.0;
 // How far a value lies from the nearest whole number, the nearest pixel edge.
 double edge_distance(double value) {
     return std::fabs(value - ((value + kRoundingShift) - kRoundingShift));
+}
+
+// One part of a sweep as turned from its start: radius + (offset + k) * inc at
+// (xc + rho * (sin_start cos k + sin_step sin k), yc - rho * (cos_start cos k + cos_step sin k)).
+struct TurnedPart {
+    double radius, offset, inc;
+    double sin_start, sin_step, cos_start, cos_step;
+    double xc, yc;
+    double guard;
+};
+
+using Doubles = double __attribute__((vector_size(kTurnsRead * sizeof(double))));
+using Masks = std::int64_t __attribute__((vector_size(kTurnsRead * sizeof(std::int64_t))));
+using Ints = std::int32_t __attribute__((vector_size(kTurnsRead * sizeof(std::int32_t))));
+
+// The turned points k = 1, 2, ... of a part, four at a time, each coordinate truncated; false
+// when any of them lies within guard of a pixel edge, where only the exact functions decide.
+// On processors that have them the four go through the wide registers together.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool turned_points(const TurnedPart& p, const DegreeTurns& turns, std::span<SweepPoint> out) {
+    const std::size_t n = out.size();
+    const Doubles count = Doubles{} + static_cast<double>(n);
+    Doubles k = {1.0, 2.0, 3.0, 4.0};
+    Masks near{};
+    for (std::size_t i = 0; i < n; i += kTurnsRead) {
+        Doubles cos_k;
+        Doubles sin_k;
+        std::memcpy(&cos_k, turns.cos.data() + i + 1, sizeof cos_k);
+        std::memcpy(&sin_k, turns.sin.data() + i + 1, sizeof sin_k);
+        const Doubles rho = p.radius + (p.offset + k) * p.inc;
+        const Doubles px = p.xc + rho * (p.sin_start * cos_k + p.sin_step * sin_k);
+        const Doubles py = p.yc - rho * (p.cos_start * cos_k + p.cos_step * sin_k);
+        // How far each lies from the nearest whole number (see edge_distance).
+        const Doubles ex = px - ((px + kRoundingShift) - kRoundingShift);
+        const Doubles ey = py - ((py + kRoundingShift) - kRoundingShift);
+        near |= ((ex <= p.guard) & (ex >= -p.guard)) | ((ey <= p.guard) & (ey >= -p.guard));
+        // Points past the end read the padding: they do not count.
+        near &= k <= count;
+        const Ints xs = __builtin_convertvector(px, Ints);
+        const Ints ys = __builtin_convertvector(py, Ints);
+        std::array<std::int32_t, kTurnsRead> column{};
+        std::array<std::int32_t, kTurnsRead> row{};
+        std::memcpy(column.data(), &xs, sizeof xs);
+        std::memcpy(row.data(), &ys, sizeof ys);
+        for (std::size_t lane = 0; lane < std::min(kTurnsRead, n - i); ++lane) {
+            out[i + lane] = {column[lane], row[lane]};
+        }
+        k += static_cast<double>(kTurnsRead);
+    }
+    for (std::size_t lane = 0; lane < kTurnsRead; ++lane) {
+        if (near[lane] != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -258,7 +319,7 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
     }
 
     const double inc = (new_radius - radius) / angle;
-    const std::array<DegreeTurn, kDegreeTurns>& turns = degree_turns();
+    const DegreeTurns& turns = degree_turns();
     const double xc = xcenter;
     const double yc = ycenter;
     // Every radius of the sweep lies between the two given. The turned sine and cosine below
@@ -270,32 +331,44 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
     const bool turned = reach + std::fabs(xc) + std::fabs(yc) < 30000.0;
     const double guard = 1e-9 + reach * 1e-11;
     for (const SweepPart& part : std::span(parts).first(part_count)) {
-        // The sine and cosine of each bearing are turned on from the start a degree at a
-        // time; the exact functions decide wherever that could move a pixel.
-        const double start = part.start * kPi / 180.0;
-        const double sin_start = std::sin(start);
-        const double cos_start = std::cos(start);
-        const double sin_step = part.step * cos_start;
-        const double cos_step = -part.step * sin_start;
         // k = 1, 2, ... while k < bound, never more than a turn.
         const int steps =
             part.bound > 1.0
                 ? static_cast<int>(std::min(std::ceil(part.bound) - 1.0, kDegreeTurns - 1.0))
                 : 0;
         const std::span<SweepPoint> out = path.extend(static_cast<std::size_t>(steps));
+        // The sine and cosine of each bearing are turned on from the start a degree at a
+        // time, all points in one pass; the exact functions then decide wherever that could
+        // move a pixel.
+        const double start = part.start * kPi / 180.0;
+        const double sin_start = std::sin(start);
+        const double cos_start = std::cos(start);
+        const double sin_step = part.step * cos_start;
+        const double cos_step = -part.step * sin_start;
+        const auto turned_point = [&](std::size_t k, double rho, double& px, double& py) {
+            px = xc + rho * (sin_start * turns.cos[k] + sin_step * turns.sin[k]);
+            py = yc - rho * (cos_start * turns.cos[k] + cos_step * turns.sin[k]);
+        };
+        const auto radius_at = [&](std::size_t k) {
+            return radius + (part.offset + static_cast<double>(k)) * inc;
+        };
+        if (turned && turned_points({radius, part.offset, inc, sin_start, sin_step, cos_start,
+                                     cos_step, xc, yc, guard},
+                                    turns, out)) {
+            continue;
+        }
         for (std::size_t i = 0; i < out.size(); ++i) {
-            const int k = static_cast<int>(i) + 1;
-            const double rho = radius + (part.offset + k) * inc;
+            const std::size_t k = i + 1;
+            const double rho = radius_at(k);
             if (turned) {
-                const DegreeTurn& turn = turns[static_cast<std::size_t>(k)];
-                const double px = xc + rho * (sin_start * turn.cos + sin_step * turn.sin);
-                const double py = yc - rho * (cos_start * turn.cos + cos_step * turn.sin);
+                double px = 0.0;
+                double py = 0.0;
+                turned_point(k, rho, px, py);
                 if (edge_distance(px) > guard && edge_distance(py) > guard) {
-                    out[i] = {static_cast<int>(px), static_cast<int>(py)};
                     continue;
                 }
             }
-            const double theta = (part.start + part.step * k) * kPi / 180.0;
+            const double theta = (part.start + part.step * static_cast<double>(k)) * kPi / 180.0;
             out[i] = {to_pixel(xc + rho * std::sin(theta)), to_pixel(yc - rho * std::cos(theta))};
         }
     }

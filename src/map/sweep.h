@@ -27,7 +27,8 @@ class SweepPath {
     }
 
   private:
-    std::array<SweepPoint, kCapacity> points_{};
+    // Only the first count_ are ever read: no need to clear the rest for every sweep.
+    std::array<SweepPoint, kCapacity> points_;
     std::size_t count_ = 0;
 };
 

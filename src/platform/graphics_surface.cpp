@@ -127,6 +127,9 @@ constexpr ShortLines<Reach> make_short_lines() {
 constexpr int kShortLineReach = 7;
 constexpr ShortLines<3> kShorterLines = make_short_lines<3>();
 constexpr ShortLines<kShortLineReach> kShortLines = make_short_lines<kShortLineReach>();
+// The steps of a polyline around the map, a degree of bearing apart, reach four pixels.
+constexpr int kPolylineReach = 4;
+constexpr ShortLines<kPolylineReach> kPolylineSteps = make_short_lines<kPolylineReach>();
 
 template <std::size_t N>
 void put_offsets(std::uint8_t* first, const std::array<int, N>& offsets, std::uint8_t color) {
@@ -277,8 +280,26 @@ void GraphicsSurface::line_to_each(std::span<const PixelPoint> points) {
     drawn();
     int from_x = pos_x_;
     int from_y = pos_y_;
+    const std::uint8_t color = color_;
+    std::uint8_t* const pixels = pixels_.data();
     for (const PixelPoint& p : points) {
-        if (thickness_ != 1 || !short_line(from_x, from_y, p.x, p.y)) {
+        const int dx = p.x - from_x;
+        const int dy = p.y - from_y;
+        // One table for every step of the usual reach, so that no choice between tables
+        // depends on the step; the offsets are read before the first store.
+        if (thickness_ == 1 && dx >= -kPolylineReach && dx <= kPolylineReach &&
+            dy >= -kPolylineReach && dy <= kPolylineReach && on_surface(from_x, from_y) &&
+            on_surface(p.x, p.y)) {
+            const std::array<int, kPolylineReach + 1>& offsets = kPolylineSteps.of(dx, dy);
+            const int o0 = offsets[0], o1 = offsets[1], o2 = offsets[2], o3 = offsets[3],
+                      o4 = offsets[4];
+            std::uint8_t* const first = pixels + index_of(from_x, from_y);
+            first[o0] = color;
+            first[o1] = color;
+            first[o2] = color;
+            first[o3] = color;
+            first[o4] = color;
+        } else if (thickness_ != 1 || !short_line(from_x, from_y, p.x, p.y)) {
             draw_line(from_x, from_y, p.x, p.y);
         }
         from_x = p.x;
