@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "colors.h"
@@ -127,9 +128,90 @@ constexpr ShortLines<Reach> make_short_lines() {
 constexpr int kShortLineReach = 7;
 constexpr ShortLines<3> kShorterLines = make_short_lines<3>();
 constexpr ShortLines<kShortLineReach> kShortLines = make_short_lines<kShortLineReach>();
-// The steps of a polyline around the map, a degree of bearing apart, reach four pixels.
+// The steps of a polyline around the map, a degree of bearing apart, reach four pixels. Each
+// step's table holds the pixels of its line but the one it starts on, which the step before
+// has drawn, as offsets from that pixel; the shorter ones repeat the pixel they end on.
 constexpr int kPolylineReach = 4;
-constexpr ShortLines<kPolylineReach> kPolylineSteps = make_short_lines<kPolylineReach>();
+struct PolylineSteps {
+    static constexpr int kSide = 2 * kPolylineReach + 1;
+    std::array<std::array<int, kPolylineReach>, kSide * kSide> offsets{};
+
+    const std::array<int, kPolylineReach>& of(int dx, int dy) const {
+        return offsets[static_cast<std::size_t>((dy + kPolylineReach) * kSide + dx +
+                                                kPolylineReach)];
+    }
+};
+
+constexpr PolylineSteps make_polyline_steps() {
+    PolylineSteps steps{};
+    for (int dy = -kPolylineReach; dy <= kPolylineReach; ++dy) {
+        for (int dx = -kPolylineReach; dx <= kPolylineReach; ++dx) {
+            const LineWalk<int> w = line_walk(0, 0, dx, dy);
+            auto& step = steps.offsets[static_cast<std::size_t>(
+                (dy + kPolylineReach) * PolylineSteps::kSide + dx + kPolylineReach)];
+            const int end = dy * static_cast<int>(kWidth) + dx;
+            step.fill(end);
+            std::size_t count = 0;
+            for (int k = 0; k <= w.run; ++k) {
+                const int offset = w.run == 0 ? 0 : (2 * k * w.rise + w.run) / (2 * w.run);
+                const int major = w.x1 + k;
+                const int minor = w.y1 + w.step_y * offset;
+                const int px = w.steep ? minor : major;
+                const int py = w.steep ? major : minor;
+                if (px != 0 || py != 0) {
+                    step[count++] = py * static_cast<int>(kWidth) + px;
+                }
+            }
+        }
+    }
+    return steps;
+}
+constexpr PolylineSteps kPolylineSteps = make_polyline_steps();
+
+// Whether every step of the polyline from (x, y) through points lies on the surface and within
+// the reach of kPolylineSteps. No early exit, so that the test runs many points at a time.
+// Two points, each x then y, as the polyline holds them.
+using PointLanes = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+constexpr std::size_t kLanePoints = 2;
+
+bool step_fits(int from_x, int from_y, int x, int y) {
+    const auto within = [](int v, std::int64_t size) { return v >= 0 && v < size; };
+    const auto step_within = [](int from, int to) {
+        return to - from >= -kPolylineReach && to - from <= kPolylineReach;
+    };
+    return within(x, kWidth) && within(y, kHeight) && step_within(from_x, x) &&
+           step_within(from_y, y);
+}
+
+// Whether every step of the polyline from (x, y) through points lies on the surface and within
+// the reach of kPolylineSteps, tested four points at a time.
+bool polyline_fits_steps(int x, int y, std::span<const PixelPoint> points) {
+    if (!on_surface(x, y)) {
+        return false;
+    }
+    if (points.empty()) {
+        return true;
+    }
+    bool fits = step_fits(x, y, points[0].x, points[0].y);
+    const PointLanes size = {kGraphicsWidth, kGraphicsHeight, kGraphicsWidth, kGraphicsHeight};
+    PointLanes misfits{};
+    std::size_t i = 1;
+    for (; i + kLanePoints <= points.size(); i += kLanePoints) {
+        PointLanes here;
+        PointLanes before;
+        std::memcpy(&here, &points[i], sizeof here);
+        std::memcpy(&before, &points[i - 1], sizeof before);
+        const PointLanes step = here - before + kPolylineReach;
+        misfits |= (step < 0) | (step > 2 * kPolylineReach) | (here < 0) | (here >= size);
+    }
+    for (std::size_t lane = 0; lane < 2 * kLanePoints; ++lane) {
+        fits &= misfits[lane] == 0;
+    }
+    for (; i < points.size(); ++i) {
+        fits &= step_fits(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    }
+    return fits;
+}
 
 template <std::size_t N>
 void put_offsets(std::uint8_t* first, const std::array<int, N>& offsets, std::uint8_t color) {
@@ -280,26 +362,28 @@ void GraphicsSurface::line_to_each(std::span<const PixelPoint> points) {
     drawn();
     int from_x = pos_x_;
     int from_y = pos_y_;
-    const std::uint8_t color = color_;
-    std::uint8_t* const pixels = pixels_.data();
+    if (thickness_ == 1 && polyline_fits_steps(from_x, from_y, points)) {
+        // A copy of the colour, kept in a register (see short_line).
+        const std::uint8_t color = color_;
+        std::uint8_t* const pixels = pixels_.data();
+        pixels[index_of(from_x, from_y)] = color;
+        for (const PixelPoint& p : points) {
+            std::uint8_t* const from = pixels + index_of(from_x, from_y);
+            const std::array<int, kPolylineReach>& offsets =
+                kPolylineSteps.of(p.x - from_x, p.y - from_y);
+            const int o0 = offsets[0], o1 = offsets[1], o2 = offsets[2], o3 = offsets[3];
+            from[o0] = color;
+            from[o1] = color;
+            from[o2] = color;
+            from[o3] = color;
+            from_x = p.x;
+            from_y = p.y;
+        }
+        move_to(from_x, from_y);
+        return;
+    }
     for (const PixelPoint& p : points) {
-        const int dx = p.x - from_x;
-        const int dy = p.y - from_y;
-        // One table for every step of the usual reach, so that no choice between tables
-        // depends on the step; the offsets are read before the first store.
-        if (thickness_ == 1 && dx >= -kPolylineReach && dx <= kPolylineReach &&
-            dy >= -kPolylineReach && dy <= kPolylineReach && on_surface(from_x, from_y) &&
-            on_surface(p.x, p.y)) {
-            const std::array<int, kPolylineReach + 1>& offsets = kPolylineSteps.of(dx, dy);
-            const int o0 = offsets[0], o1 = offsets[1], o2 = offsets[2], o3 = offsets[3],
-                      o4 = offsets[4];
-            std::uint8_t* const first = pixels + index_of(from_x, from_y);
-            first[o0] = color;
-            first[o1] = color;
-            first[o2] = color;
-            first[o3] = color;
-            first[o4] = color;
-        } else if (thickness_ != 1 || !short_line(from_x, from_y, p.x, p.y)) {
+        if (thickness_ != 1 || !short_line(from_x, from_y, p.x, p.y)) {
             draw_line(from_x, from_y, p.x, p.y);
         }
         from_x = p.x;
