@@ -273,4 +273,58 @@ TEST(GraphicsShortLines, PolylineIsLineToEachPointInTurn) {
     }
 }
 
+// Polylines whose steps all stay within four pixels are drawn from one table; each must still
+// be the line_to of every point in turn: every step direction, odd and even lengths, and a
+// polyline that leaves the surface or takes a longer step part of the way.
+TEST(GraphicsShortLines, PolylineOfShortStepsIsLineToEachPointInTurn) {
+    std::vector<platform::PixelPoint> every_step;
+    int x = 300;
+    int y = 200;
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            x += dx;
+            y += dy;
+            every_step.push_back({x, y});
+            // Back again, so that the walk stays near its start.
+            x -= dx;
+            y -= dy;
+            every_step.push_back({x, y});
+        }
+    }
+    std::vector<platform::PixelPoint> odd_length(every_step.begin(), every_step.begin() + 37);
+    std::vector<platform::PixelPoint> longer_step = every_step;
+    longer_step[50] = {longer_step[49].x + 5, longer_step[49].y};
+    std::vector<platform::PixelPoint> off_surface;
+    for (int k = 0; k < 9; ++k) {
+        off_surface.push_back({2 - k, 470 + k});
+    }
+    const struct {
+        const char* name;
+        int start_x, start_y;
+        std::vector<platform::PixelPoint> points;
+    } cases[] = {
+        {"every step", 300, 200, every_step},
+        {"odd length", 300, 200, odd_length},
+        {"a longer step", 300, 200, longer_step},
+        {"off the surface", 5, 467, off_surface},
+        {"from off the surface", -1, 200, {{2, 201}, {4, 203}}},
+        {"one point", 300, 200, {{303, 204}}},
+    };
+    for (const auto& c : cases) {
+        GraphicsSurface one_by_one;
+        GraphicsSurface poly;
+        for (GraphicsSurface* s : {&one_by_one, &poly}) {
+            s->set_color(5);
+            s->move_to(c.start_x, c.start_y);
+        }
+        for (const auto& p : c.points) {
+            one_by_one.line_to(p.x, p.y);
+        }
+        poly.line_to_each(c.points);
+        EXPECT_EQ(pixels_of(poly), pixels_of(one_by_one)) << c.name;
+        EXPECT_EQ(poly.position_x(), c.points.back().x) << c.name;
+        EXPECT_EQ(poly.position_y(), c.points.back().y) << c.name;
+    }
+}
+
 }  // namespace
