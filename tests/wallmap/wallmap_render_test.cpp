@@ -68,7 +68,10 @@ class WallMapPixels : public testing::TestWithParam<Home> {
         request_.date = "2026-12-22";
 
         std::filesystem::create_directories(TALVOREN_TEST_OUTPUT_DIR);
-        path_ = std::string(TALVOREN_TEST_OUTPUT_DIR) + "/wallmap_" + h.name + ".png";
+        // One file per test: the tests of one home run side by side under ctest -j.
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        path_ = std::string(TALVOREN_TEST_OUTPUT_DIR) + "/wallmap_" + test + ".png";
         {
             FileHandle file = open_file(path_.c_str(), "wb");
             ASSERT_TRUE(file);
