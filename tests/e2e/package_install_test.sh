@@ -65,15 +65,16 @@ page=$(MANWIDTH=80 man --manpath="$root/usr/share/man" talvoren 2>&1) || fail "m
 [[ "$page" == *"talvoren - great-circle bearing and distance map"* ]] || fail "man talvoren: $page"
 
 # An unprivileged user with a fresh home starts talvoren in a terminal: the command makes
-# ~/TALVOREN and the program asks for the home station.
+# ~/TALVOREN and the program asks for the home station. nobody's login shell is nologin, so
+# tmux is told which shell runs the command whatever the caller's environment holds.
 mkdir "$work/home"
 chown nobody:nogroup "$work/home"
-"${user[@]}" tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+"${user[@]}" env SHELL=/bin/sh tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 \
   "env -i HOME='$work/home' PATH=/usr/bin:/bin TERM=tmux-256color TALVOREN_DISPLAY=terminal \
    '$root/usr/bin/talvoren'; echo exit=\$?; sleep 60"
 form=""
 for _ in $(seq 100); do
-  form=$("${user[@]}" tmux -S "$sock" capture-pane -p)
+  form=$("${user[@]}" tmux -S "$sock" capture-pane -p 2>&1) || fail "the terminal closed: $form"
   [[ "$form" == *"Please enter your QTH data."* ]] && break
   sleep 0.1
 done
