@@ -7,6 +7,7 @@
 
 #include "font8x16.h"
 #include "terminal_display.h"
+#include "x11_errors.h"
 
 namespace platform {
 
@@ -260,6 +261,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::string* error) {
     // With the software renderer, put the picture straight into the window rather than
     // through a hidden OpenGL context, which costs several times the CPU on every blink.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    tolerate_closed_window_errors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr) {
             *error = SDL_GetError();

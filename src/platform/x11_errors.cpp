@@ -1,0 +1,31 @@
+#include "x11_errors.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+
+#include <mutex>
+
+namespace platform {
+namespace {
+
+XErrorHandler previous_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+    // SDL wakes its own event wait by sending an event to its window over a second
+    // connection, and answers other clients' requests by sending to their windows. The X
+    // server may read such a send only after the window has closed, as ours does at quit;
+    // nothing is lost then, and Xlib's default would end the program with status 1.
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return previous_handler(display, error);
+}
+
+}  // namespace
+
+void tolerate_closed_window_errors() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { previous_handler = XSetErrorHandler(on_x_error); });
+}
+
+}  // namespace platform
