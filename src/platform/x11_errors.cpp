@@ -3,8 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-#include <mutex>
-
 namespace platform {
 namespace {
 
@@ -24,8 +22,11 @@ int on_x_error(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void tolerate_closed_window_errors() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { previous_handler = XSetErrorHandler(on_x_error); });
+    // SDL puts its own handler back in place each time it starts.
+    const XErrorHandler current = XSetErrorHandler(on_x_error);
+    if (current != on_x_error) {
+        previous_handler = current;
+    }
 }
 
 }  // namespace platform

@@ -19,6 +19,9 @@ using x11_requests::Refused;
 // as a late wake-up's is when the program quits.
 [[noreturn]] void open_refuse_and_close(Refused request) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // As in the window tests: the virtual server's OpenGL is Mesa's, which SDL unloads at
+    // quit with allocations of its own that the leak checker can then no longer name.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
     auto display = SdlDisplay::open(&error);
     if (!display) {
