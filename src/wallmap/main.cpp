@@ -27,11 +27,10 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kWrongUse = 2;
 
+// A failure is told in one line, and only the failure: warnings wait for a written map.
 int complain(int status, const std::string& message) {
-    std::fprintf(stderr, "talvoren-map: %s\n", message.c_str());
-    if (status == kWrongUse) {
-        std::fprintf(stderr, "Try talvoren-map --help.\n");
-    }
+    std::fprintf(stderr, "talvoren-map: %s%s\n", message.c_str(),
+                 status == kWrongUse ? " (talvoren-map --help lists the options)" : "");
     return status;
 }
 
@@ -110,6 +109,7 @@ int main(int argc, char** argv) {
     request.borders = options.borders;
     request.date = map_date(options);
 
+    std::vector<std::string> warnings;
     bool have_locations = false;
     if (const FileHandle database = open_file("location.dat", "rb")) {
         have_locations = true;
@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
                             "cannot read location.dat: " + std::string(std::strerror(errno)));
         }
     } else {
-        std::fprintf(stderr,
-                     "talvoren-map: no location.dat in this folder; the map shows no prefixes\n");
+        warnings.push_back("no location.dat in this folder; the map shows no prefixes");
     }
     for (int k = 0; k < records; ++k) {
         const locations& record = destination[k];
@@ -135,10 +134,10 @@ int main(int argc, char** argv) {
     CtyError cty_error{};
     const cty_read cty_outcome = read_cty_file("cty.dat", cty, cty_error);
     if (cty_outcome == cty_read::damaged || cty_outcome == cty_read::unreadable) {
-        std::fprintf(stderr,
-                     "talvoren-map: cty.dat cannot be used (%s); full callsigns are "
-                     "looked up in location.dat only\n",
-                     cty_outcome == cty_read::damaged ? cty_error.what.c_str() : "unreadable");
+        warnings.push_back(
+            "cty.dat cannot be used (" +
+            (cty_outcome == cty_read::damaged ? cty_error.what : std::string("unreadable")) +
+            "); full callsigns are looked up in location.dat only");
     }
     const target_sources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
                                  cty.has_value()};
@@ -199,6 +198,9 @@ int main(int argc, char** argv) {
     if (!file.commit(drawn)) {
         return complain(kFailed, "cannot write " + options.output + ": " +
                                      std::strerror(drawn ? errno : error));
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "talvoren-map: %s\n", warning.c_str());
     }
     return 0;
 }

@@ -97,6 +97,7 @@ expect_error() {  # STATUS TEXT COMMAND...
   set +e; out=$("$@" 2>&1); got=$?; set -e
   [ "$got" = "$status" ] || fail "$* exited $got, not $status: $out"
   grep -qF -- "$text" <<<"$out" || fail "$* said: $out"
+  [ "$(wc -l <<<"$out")" = 1 ] || fail "$* said more than one line: $out"
 }
 before=$(ls | sort)
 expect_error 2 "OUTPUT must end in .pdf, .svg or .png: shack.jpg" "$map" shack.jpg
@@ -114,7 +115,12 @@ mkdir away && (cd away && expect_error 1 "no home station: HOMEQTH.DAT is not in
 [ -z "$(ls away)" ] || fail "a file was left without a home station: $(ls away)"
 head -c 20 HOMEQTH.DAT > away/HOMEQTH.DAT
 (cd away && expect_error 1 "HOMEQTH.DAT is damaged" "$map" x.pdf)
-(cd away && "$map" x.pdf --home "51.5N 0.12W" --date 2026-12-22 2>/dev/null) || fail "--home without HOMEQTH.DAT"
+# No location.dat there: a failure still says only what failed; a map made says what it lacks.
+(cd away && expect_error 2 "--to W1: no location.dat in this folder" "$map" x.pdf --home "51.5N 0.12W" --to W1)
+warned=$(cd away && "$map" x.pdf --home "51.5N 0.12W" --date 2026-12-22 2>&1) ||
+  fail "--home without HOMEQTH.DAT: $warned"
+[ "$warned" = "talvoren-map: no location.dat in this folder; the map shows no prefixes" ] ||
+  fail "the map without location.dat said: $warned"
 grep -qF IO91wm <<<"$(pdftotext away/x.pdf -)" || fail "--home not the centre"
 (cd away && "$map" y.pdf --home CN87uo --date 2026-12-22 2>/dev/null) || fail "--home with a locator"
 grep -qF "47.60° N 122.29° W" <<<"$(pdftotext -layout away/y.pdf -)" ||
