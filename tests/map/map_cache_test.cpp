@@ -332,6 +332,16 @@ TEST_F(MapCacheDeathTest, AFolderInPlaceOfTheFileCannotBeOpened) {
     EXPECT_EQ(read_file("quit.txt"), kSaveOpenFailure);
     EXPECT_TRUE(std::filesystem::is_directory("map.grf/kept"));
     EXPECT_EQ(folder_entries(), (std::vector<std::string>{"map.grf", "quit.txt"}));
+
+    fill_screen(5);
+    EXPECT_EXIT(
+        {
+            send_quit_message_to_file();
+            keep_surface_at_exit();
+            get_map();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file("quit.txt"), kOpenFailure);
 }
 
 }  // namespace
