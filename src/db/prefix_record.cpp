@@ -64,7 +64,7 @@ std::int16_t prefix_record(const CtyTable& cty, const CtyCall& call, const locat
                            int count) {
     const std::array<std::int16_t, 2> entities = {call.entity, call.dxcc};
     std::int16_t best = -1;
-    std::tuple<bool, bool, bool, bool, std::size_t> best_rank{};
+    std::tuple<bool, bool, bool, std::size_t, bool, std::size_t> best_rank{};
     for (int k = 0; k < count; ++k) {
         const std::string r = upper_field(table[k].callsign.data(), table[k].callsign.size());
         for (std::size_t which = 0; which < entities.size(); ++which) {
@@ -78,8 +78,9 @@ std::int16_t prefix_record(const CtyTable& cty, const CtyCall& call, const locat
             if (!area && !fits && r.back() >= '0' && r.back() <= '9') {
                 break;
             }
-            const auto rank =
-                std::make_tuple(area, fits, which == 0, is_primary(cty, r, entity), r.size());
+            // Of the records the call begins with, the longest; of the others, the primary.
+            const auto rank = std::make_tuple(area, fits, which == 0, fits ? r.size() : 0,
+                                              is_primary(cty, r, entity), r.size());
             if (best < 0 || rank > best_rank) {
                 best = static_cast<std::int16_t>(k);
                 best_rank = rank;

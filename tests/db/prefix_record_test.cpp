@@ -47,6 +47,7 @@ const std::vector<locations> kTable = {
     record("W4", "Atlanta", "GA", "USA"),             // 18
     record("W1AW", "Newington", "CT", "USA"),         // 19: a full call
     record("W4", "Macon", "GA", "USA"),               // 20: a second W4 loses to the first
+    record("UA1N", "Petrozavodsk", "", "Russia"),     // 21: a longer alias prefix of UA's
 };
 
 struct Case {
@@ -68,6 +69,7 @@ const Case kCases[] = {
     {"VO1ABC", 13},  {"RA0ABC", 11},  // UA0 is an alias of Asiatic Russia, and of area 0
     {"UA9ABC", 12},  {"UA1ABC/9", 12},
     {"UA3ABC", 10},  {"IT9ABC", 3},  // Sicily counts for Italy
+    {"UA1NAB", 21},  // the longest record the call begins with, though UA is the primary
     {"dl1abc/p", 2}, {"VP2E/K1ABC", 16},
     {"3D2CR", 1},                     // an exact call of Conway Reef: its primary prefix record
     {"3D2AB", 0},    {"HL1ABC", -1},  // Korea has no record here
