@@ -338,6 +338,26 @@ INSTANTIATE_TEST_SUITE_P(
         MapFault{"the_rename", "rename", 1, "\"Get_map\" Can't open map.grf file.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FileSafetySession, ARebuildThatCannotBeginKeepsTheNewHomeStationAndTheOldMap) {
+    seed_worldmap();
+    fs::remove("HOMEQTH.DAT");
+    ASSERT_EQ(
+        run("london", "G4XYZ<ENTER>London<ENTER>England<ENTER>51.5<ENTER>0.12<ENTER>Y<ESC>").status,
+        0);
+    const std::string london_map = read_file("map.grf");
+    ASSERT_FALSE(london_map.empty());
+
+    // The outline is gone when the home station moves: the station is stored all the same.
+    fs::remove("worldmap.dat");
+    fs::create_directories("worldmap.dat/inside");
+    const Outcome moved = run("move", std::string("<F4>Y") + kFirstStartForm);
+    EXPECT_EQ(moved.status, 0);
+    EXPECT_EQ(moved.out, "\"Drawmap\" Can't open worldmap.dat \n");
+    EXPECT_EQ(read_file("HOMEQTH.DAT").substr(0, 6), std::string("AB1CD\0", 6));
+    EXPECT_EQ(read_file("map.grf"), london_map);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
 // ---- a file-size limit ----
 
 TEST_F(FileSafetySession, AFileSizeLimitFailsTheRewriteWithItsMessage) {
