@@ -3,7 +3,8 @@
 # TALVOREN_ROTATOR naming Hamlib's rotctld (dummy rotator) on 127.0.0.1 at a port picked here.
 # After a W1 search from Seattle the rotator turns to 79 degrees, and the pane's title comes
 # to "rotator: at 79°" while the map waits for a key, with no key pressed and the map's cells
-# as they were.
+# as they were. Then rotctld ends, and the next result's title says the rotator cannot be
+# reached.
 set -euo pipefail
 talvoren=$1 replay=$2 source=$3
 for tool in tmux rotctld python3; do command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }; done
@@ -47,5 +48,22 @@ echo "title reached without a key: $seen"
 t capture-pane -p -e -t e2e > "$work/map-after"
 cmp -s "$work/map" "$work/map-after" || { echo "the map changed while its title did"; diff "$work/map" "$work/map-after" | head; exit 1; }
 [ "$(t display -p -t e2e '#{pane_dead}')" = 0 ] || { echo "the program ended"; exit 1; }
+t send-keys -t e2e Escape
+wait_for "Please Enter DX"
+
+# rotctld ends: the next result's title says the rotator cannot be reached, the map as ever.
+stop_rotctld
+wait "$rotctld_pid" 2>/dev/null || true
+t send-keys -t e2e -l ja
+t send-keys -t e2e Enter
+wait_for " Miles"
+for _ in $(seq 300); do
+  seen=$(title)
+  [[ "$seen" == "Talvoren: JA "*" | rotator: not reachable ("*")" ]] && break
+  sleep 0.1
+done
+[[ "$seen" == "Talvoren: JA "*" | rotator: not reachable ("*")" ]] ||
+  { echo "with rotctld gone the pane's title is \"$seen\""; exit 1; }
+echo "rotator gone: $seen"
 t send-keys -t e2e Escape
 wait_for "Please Enter DX"
