@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,9 @@ std::string map_date(const map_options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit fails the write, which is then told and its temporary removed,
+    // rather than killing the program with a piece of the map left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     const parsed_options parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.options.help) {
         std::fputs(kUsage, stdout);

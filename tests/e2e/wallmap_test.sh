@@ -111,6 +111,8 @@ if ! touch locked/probe 2>/dev/null; then
   [ -z "$(ls locked)" ] || fail "files left in the unwritable folder: $(ls locked)"
 fi
 rm -f locked/probe
+# A write cut off by a file-size limit: told in its line, the temporary gone.
+(ulimit -f 100; expect_error 1 "cannot write cut.pdf: File too large" "$map" cut.pdf)
 mkdir away && (cd away && expect_error 1 "no home station: HOMEQTH.DAT is not in this folder" "$map" x.pdf)
 [ -z "$(ls away)" ] || fail "a file was left without a home station: $(ls away)"
 head -c 20 HOMEQTH.DAT > away/HOMEQTH.DAT
