@@ -79,15 +79,20 @@ inline constexpr ShortLines<3> kShorterLines = make_short_lines<3>();
 inline constexpr ShortLines<kShortLineReach> kShortLines = make_short_lines<kShortLineReach>();
 // The steps of a polyline around the map, a degree of bearing apart, reach four pixels. Each
 // step's table holds the pixels of its line but the one it starts on, which the step before
-// has drawn, as offsets from that pixel; the shorter ones repeat the pixel they end on.
+// has drawn, as offsets from that pixel; the shorter ones repeat the pixel they end on. The
+// offsets are as wide as a pointer's, and the end's own offset comes with them, so that a walk
+// along the polyline only adds.
 inline constexpr int kPolylineReach = 4;
+struct PolylineStep {
+    std::array<std::ptrdiff_t, kPolylineReach> pixels;
+    std::ptrdiff_t end;
+};
 struct PolylineSteps {
     static constexpr int kSide = 2 * kPolylineReach + 1;
-    std::array<std::array<int, kPolylineReach>, kSide * kSide> offsets{};
+    std::array<PolylineStep, kSide * kSide> steps{};
 
-    const std::array<int, kPolylineReach>& of(int dx, int dy) const {
-        return offsets[static_cast<std::size_t>((dy + kPolylineReach) * kSide + dx +
-                                                kPolylineReach)];
+    const PolylineStep& of(int dx, int dy) const {
+        return steps[static_cast<std::size_t>((dy + kPolylineReach) * kSide + dx + kPolylineReach)];
     }
 };
 
@@ -96,10 +101,10 @@ constexpr PolylineSteps make_polyline_steps() {
     for (int dy = -kPolylineReach; dy <= kPolylineReach; ++dy) {
         for (int dx = -kPolylineReach; dx <= kPolylineReach; ++dx) {
             const LineWalk<int> w = line_walk(0, 0, dx, dy);
-            auto& step = steps.offsets[static_cast<std::size_t>(
+            PolylineStep& step = steps.steps[static_cast<std::size_t>(
                 (dy + kPolylineReach) * PolylineSteps::kSide + dx + kPolylineReach)];
-            const int end = dy * kGraphicsWidth + dx;
-            step.fill(end);
+            step.end = dy * kGraphicsWidth + dx;
+            step.pixels.fill(step.end);
             std::size_t count = 0;
             for (int k = 0; k <= w.run; ++k) {
                 const int offset = w.run == 0 ? 0 : (2 * k * w.rise + w.run) / (2 * w.run);
@@ -108,7 +113,7 @@ constexpr PolylineSteps make_polyline_steps() {
                 const int px = w.steep ? minor : major;
                 const int py = w.steep ? major : minor;
                 if (px != 0 || py != 0) {
-                    step[count++] = py * kGraphicsWidth + px;
+                    step.pixels[count++] = py * kGraphicsWidth + px;
                 }
             }
         }
@@ -117,47 +122,15 @@ constexpr PolylineSteps make_polyline_steps() {
 }
 inline constexpr PolylineSteps kPolylineSteps = make_polyline_steps();
 
-// Two points, each x then y, as the polyline holds them.
-using PointLanes = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
-inline constexpr std::size_t kLanePoints = 2;
-
+// Whether the step of a polyline from (from_x, from_y) to (x, y) ends on the surface within
+// the reach of kPolylineSteps; one unsigned comparison for each bound.
 inline bool step_fits(int from_x, int from_y, int x, int y) {
-    const auto within = [](int v, std::int64_t size) { return v >= 0 && v < size; };
-    const auto step_within = [](int from, int to) {
-        return to - from >= -kPolylineReach && to - from <= kPolylineReach;
+    const auto below = [](int v, int limit) {
+        return static_cast<unsigned>(v) < static_cast<unsigned>(limit);
     };
-    return within(x, kGraphicsWidth) && within(y, kGraphicsHeight) && step_within(from_x, x) &&
-           step_within(from_y, y);
-}
-
-// Whether every step of the polyline from (x, y) through points lies on the surface and within
-// the reach of kPolylineSteps, tested two points at a time.
-inline bool polyline_fits_steps(int x, int y, std::span<const PixelPoint> points) {
-    if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight) {
-        return false;
-    }
-    if (points.empty()) {
-        return true;
-    }
-    bool fits = step_fits(x, y, points[0].x, points[0].y);
-    const PointLanes size = {kGraphicsWidth, kGraphicsHeight, kGraphicsWidth, kGraphicsHeight};
-    PointLanes misfits{};
-    std::size_t i = 1;
-    for (; i + kLanePoints <= points.size(); i += kLanePoints) {
-        PointLanes here;
-        PointLanes before;
-        std::memcpy(&here, &points[i], sizeof here);
-        std::memcpy(&before, &points[i - 1], sizeof before);
-        const PointLanes step = here - before + kPolylineReach;
-        misfits |= (step < 0) | (step > 2 * kPolylineReach) | (here < 0) | (here >= size);
-    }
-    for (std::size_t lane = 0; lane < 2 * kLanePoints; ++lane) {
-        fits &= misfits[lane] == 0;
-    }
-    for (; i < points.size(); ++i) {
-        fits &= step_fits(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
-    }
-    return fits;
+    return below(x, kGraphicsWidth) && below(y, kGraphicsHeight) &&
+           below(x - from_x + kPolylineReach, 2 * kPolylineReach + 1) &&
+           below(y - from_y + kPolylineReach, 2 * kPolylineReach + 1);
 }
 
 template <std::size_t N>

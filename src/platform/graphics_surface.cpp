@@ -1,9 +1,11 @@
 #include "graphics_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "colors.h"
@@ -11,6 +13,9 @@
 #include "png_writer.h"
 
 namespace platform {
+
+using namespace line_tables;
+
 namespace {
 
 constexpr std::int64_t kWidth = kGraphicsWidth;
@@ -25,6 +30,70 @@ bool on_surface(std::int64_t x, std::int64_t y) {
 
 std::size_t index_of(std::int64_t x, std::int64_t y) {
     return static_cast<std::size_t>(y * kWidth + x);
+}
+
+// A polyline's steps are worked out four at a time: the points' x and y apart, the step from
+// each point's predecessor, and whether it fits the step table.
+using Lanes = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+using UnsignedLanes = std::uint32_t __attribute__((vector_size(4 * sizeof(std::uint32_t))));
+using Bytes = std::uint8_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+using Halves = std::uint64_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+constexpr std::size_t kStepLanes = 4;
+constexpr int kStepSide = 2 * kPolylineReach + 1;
+
+// The entries in kPolylineSteps of the steps from (from_x, from_y) through points, as far as
+// they fit the table and stay on the surface (step_fits); returns how many do.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::size_t
+polyline_step_codes(int from_x, int from_y, std::span<const PixelPoint> points,
+                    std::span<std::uint8_t> codes) {
+    const std::size_t n = std::min(points.size(), codes.size());
+    Lanes last_x = Lanes{} + from_x;
+    Lanes last_y = Lanes{} + from_y;
+    std::size_t k = 0;
+    for (; k + kStepLanes <= n; k += kStepLanes) {
+        Lanes first_two;
+        Lanes last_two;
+        std::memcpy(&first_two, &points[k], sizeof first_two);
+        std::memcpy(&last_two, &points[k + 2], sizeof last_two);
+        const Lanes x = __builtin_shufflevector(first_two, last_two, 0, 2, 4, 6);
+        const Lanes y = __builtin_shufflevector(first_two, last_two, 1, 3, 5, 7);
+        const Lanes dx = x - __builtin_shufflevector(last_x, x, 3, 4, 5, 6) + kPolylineReach;
+        const Lanes dy = y - __builtin_shufflevector(last_y, y, 3, 4, 5, 6) + kPolylineReach;
+        const auto misfit = (std::bit_cast<UnsignedLanes>(x) >= kGraphicsWidth) |
+                            (std::bit_cast<UnsignedLanes>(y) >= kGraphicsHeight) |
+                            (std::bit_cast<UnsignedLanes>(dx) >= kStepSide) |
+                            (std::bit_cast<UnsignedLanes>(dy) >= kStepSide);
+        const auto halves = std::bit_cast<Halves>(misfit);
+        if ((halves[0] | halves[1]) != 0) {
+            break;
+        }
+        // Each code is below 81: the low byte of each lane is all of it.
+        const Lanes code = dy * kStepSide + dx;
+        const Bytes low_bytes =
+            __builtin_shufflevector(std::bit_cast<Bytes>(code), std::bit_cast<Bytes>(code), 0, 4, 8,
+                                    12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        std::memcpy(&codes[k], &low_bytes, kStepLanes);
+        last_x = x;
+        last_y = y;
+    }
+    // The last few, and those of a group with a misfit, one at a time.
+    int at_x = k == 0 ? from_x : points[k - 1].x;
+    int at_y = k == 0 ? from_y : points[k - 1].y;
+    for (; k < n; ++k) {
+        const int x = points[k].x;
+        const int y = points[k].y;
+        if (!step_fits(at_x, at_y, x, y)) {
+            break;
+        }
+        codes[k] = static_cast<std::uint8_t>((y - at_y + kPolylineReach) * kStepSide + x - at_x +
+                                             kPolylineReach);
+        at_x = x;
+        at_y = y;
+    }
+    return k;
 }
 
 // Keeps the part of the segment inside [x_lo, x_hi] x [y_lo, y_hi] (Liang-Barsky); false
@@ -65,8 +134,6 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, double x_lo, d
 }
 
 }  // namespace
-
-using namespace line_tables;
 
 void GraphicsSurface::reset() {
     std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
@@ -208,27 +275,39 @@ void GraphicsSurface::line_to_each(std::span<const PixelPoint> points) {
     drawn();
     int from_x = pos_x_;
     int from_y = pos_y_;
-    if (thickness_ == 1 && polyline_fits_steps(from_x, from_y, points)) {
+    // The steps that lie on the surface within the table's reach come from the table, as far
+    // as they go; any step after them is drawn as a line of its own, which draws its first
+    // pixel too.
+    std::size_t tabled = 0;
+    if (thickness_ == 1 && on_surface(from_x, from_y)) {
         // A copy of the colour, kept in a register (see short_line).
         const std::uint8_t color = color_;
-        std::uint8_t* const pixels = pixels_.data();
-        pixels[index_of(from_x, from_y)] = color;
-        for (const PixelPoint& p : points) {
-            std::uint8_t* const from = pixels + index_of(from_x, from_y);
-            const std::array<int, kPolylineReach>& offsets =
-                kPolylineSteps.of(p.x - from_x, p.y - from_y);
-            const int o0 = offsets[0], o1 = offsets[1], o2 = offsets[2], o3 = offsets[3];
-            from[o0] = color;
-            from[o1] = color;
-            from[o2] = color;
-            from[o3] = color;
-            from_x = p.x;
-            from_y = p.y;
+        std::uint8_t* from = pixels_.data() + index_of(from_x, from_y);
+        *from = color;
+        std::array<std::uint8_t, 256> codes;
+        while (tabled < points.size()) {
+            const std::size_t fit =
+                polyline_step_codes(from_x, from_y, points.subspan(tabled), codes);
+            for (std::size_t k = 0; k < fit; ++k) {
+                const PolylineStep& step = kPolylineSteps.steps[codes[k]];
+                from[step.pixels[0]] = color;
+                from[step.pixels[1]] = color;
+                from[step.pixels[2]] = color;
+                from[step.pixels[3]] = color;
+                from += step.end;
+            }
+            if (fit == 0) {
+                break;
+            }
+            tabled += fit;
+            from_x = points[tabled - 1].x;
+            from_y = points[tabled - 1].y;
+            if (fit < codes.size()) {
+                break;
+            }
         }
-        move_to(from_x, from_y);
-        return;
     }
-    for (const PixelPoint& p : points) {
+    for (const PixelPoint& p : points.subspan(tabled)) {
         if (thickness_ != 1 || !short_line(from_x, from_y, p.x, p.y)) {
             draw_line(from_x, from_y, p.x, p.y);
         }

@@ -274,8 +274,9 @@ TEST(GraphicsShortLines, PolylineIsLineToEachPointInTurn) {
 }
 
 // Polylines whose steps all stay within four pixels are drawn from one table; each must still
-// be the line_to of every point in turn: every step direction, odd and even lengths, and a
-// polyline that leaves the surface or takes a longer step part of the way.
+// be the line_to of every point in turn: every step direction, odd and even lengths, more steps
+// than are worked out at a time, and a polyline that leaves the surface or takes a longer step
+// part of the way.
 TEST(GraphicsShortLines, PolylineOfShortStepsIsLineToEachPointInTurn) {
     std::vector<platform::PixelPoint> every_step;
     int x = 300;
@@ -294,6 +295,11 @@ TEST(GraphicsShortLines, PolylineOfShortStepsIsLineToEachPointInTurn) {
     std::vector<platform::PixelPoint> odd_length(every_step.begin(), every_step.begin() + 37);
     std::vector<platform::PixelPoint> longer_step = every_step;
     longer_step[50] = {longer_step[49].x + 5, longer_step[49].y};
+    // Longer than the steps worked out at a time, with a longer step after the first batch.
+    std::vector<platform::PixelPoint> many = every_step;
+    many.insert(many.end(), every_step.begin(), every_step.end());
+    std::vector<platform::PixelPoint> many_longer_step = many;
+    many_longer_step[300] = {many_longer_step[299].x, many_longer_step[299].y - 6};
     std::vector<platform::PixelPoint> off_surface;
     for (int k = 0; k < 9; ++k) {
         off_surface.push_back({2 - k, 470 + k});
@@ -306,6 +312,8 @@ TEST(GraphicsShortLines, PolylineOfShortStepsIsLineToEachPointInTurn) {
         {"every step", 300, 200, every_step},
         {"odd length", 300, 200, odd_length},
         {"a longer step", 300, 200, longer_step},
+        {"many steps", 300, 200, many},
+        {"many steps, one longer", 300, 200, many_longer_step},
         {"off the surface", 5, 467, off_surface},
         {"from off the surface", -1, 200, {{2, 201}, {4, 203}}},
         {"one point", 300, 200, {{303, 204}}},
