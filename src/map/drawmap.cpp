@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -214,12 +215,14 @@ struct TurnedPart {
 using Doubles = double __attribute__((vector_size(kTurnsRead * sizeof(double))));
 using Masks = std::int64_t __attribute__((vector_size(kTurnsRead * sizeof(std::int64_t))));
 using Ints = std::int32_t __attribute__((vector_size(kTurnsRead * sizeof(std::int32_t))));
+// All but a double's sign bit.
+constexpr std::int64_t kMagnitudeBits = std::numeric_limits<std::int64_t>::max();
 
 // The turned points k = 1, 2, ... of a part, four at a time, each coordinate truncated; false
 // when any of them lies within guard of a pixel edge, where only the exact functions decide.
 // On processors that have them the four go through the wide registers together.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
 #endif
 bool turned_points(const TurnedPart& p, const DegreeTurns& turns, std::span<SweepPoint> out) {
     const std::size_t n = out.size();
@@ -234,12 +237,19 @@ bool turned_points(const TurnedPart& p, const DegreeTurns& turns, std::span<Swee
         const Doubles rho = p.radius + (p.offset + k) * p.inc;
         const Doubles px = p.xc + rho * (p.sin_start * cos_k + p.sin_step * sin_k);
         const Doubles py = p.yc - rho * (p.cos_start * cos_k + p.cos_step * sin_k);
-        // How far each lies from the nearest whole number (see edge_distance).
-        const Doubles ex = px - ((px + kRoundingShift) - kRoundingShift);
-        const Doubles ey = py - ((py + kRoundingShift) - kRoundingShift);
-        near |= ((ex <= p.guard) & (ex >= -p.guard)) | ((ey <= p.guard) & (ey >= -p.guard));
+        // How far each lies from the nearest whole number (see edge_distance), its sign cleared.
+        const Doubles ex = __builtin_bit_cast(
+            Doubles, __builtin_bit_cast(Masks, px - ((px + kRoundingShift) - kRoundingShift)) &
+                         kMagnitudeBits);
+        const Doubles ey = __builtin_bit_cast(
+            Doubles, __builtin_bit_cast(Masks, py - ((py + kRoundingShift) - kRoundingShift)) &
+                         kMagnitudeBits);
+        Masks here = (ex <= p.guard) | (ey <= p.guard);
         // Points past the end read the padding: they do not count.
-        near &= k <= count;
+        if (i + kTurnsRead > n) {
+            here &= k <= count;
+        }
+        near |= here;
         const Ints xs = __builtin_convertvector(px, Ints);
         const Ints ys = __builtin_convertvector(py, Ints);
         std::array<std::int32_t, kTurnsRead> column{};
