@@ -261,6 +261,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::string* error) {
     // With the software renderer, put the picture straight into the window rather than
     // through a hidden OpenGL context, which costs several times the CPU on every blink.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    tolerate_closed_window_errors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr) {
             *error = SDL_GetError();
@@ -268,7 +269,6 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(std::string* error) {
         SDL_Quit();
         return nullptr;
     }
-    tolerate_closed_window_errors();
     auto w = std::make_unique<Window>();
     auto fail = [&] {
         if (error != nullptr) {

@@ -22,9 +22,10 @@ int on_x_error(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void tolerate_closed_window_errors() {
-    // SDL puts its own handler back in place each time it starts.
+    // The handler before the first call, Xlib's own, takes every other error; SDL's, which
+    // hands errors on to whatever was installed before it, must never become it.
     const XErrorHandler current = XSetErrorHandler(on_x_error);
-    if (current != on_x_error) {
+    if (previous_handler == nullptr) {
         previous_handler = current;
     }
 }

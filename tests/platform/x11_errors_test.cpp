@@ -36,6 +36,25 @@ using x11_requests::Refused;
     std::exit(0);
 }
 
+// In a child process: opens the window and a connection of its own, queues a message to a
+// closed window there, closes the window and only then reads the server's answers; ends with
+// status 0.
+[[noreturn]] void refuse_and_read_after_quit() {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    std::string error;
+    auto display = SdlDisplay::open(&error);
+    x11_requests::Connection own;
+    if (!display || !own.open()) {
+        std::fprintf(stderr, "no window or no connection: %s\n", error.c_str());
+        std::exit(2);
+    }
+    own.queue(Refused::send_to_closed_window);
+    display->release();
+    own.read_answers();
+    std::exit(0);
+}
+
 class WindowXErrors : public testing::Test {
   protected:
     void SetUp() override {
@@ -49,6 +68,11 @@ class WindowXErrors : public testing::Test {
 TEST_F(WindowXErrors, AMessageToAWindowThatHasClosedIsNoReasonToEnd) {
     EXPECT_EXIT(open_refuse_and_close(Refused::send_to_closed_window), testing::ExitedWithCode(0),
                 "");
+}
+
+TEST_F(WindowXErrors, AMessageToAClosedWindowToldOnlyAfterTheWindowClosedIsNoReasonToEnd) {
+    // As SDL's wake-up on its second connection, whose answers are read when SDL quits.
+    EXPECT_EXIT(refuse_and_read_after_quit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WindowXErrors, OtherErrorsStillEndTheProgramAsXlibDoes) {
