@@ -141,6 +141,19 @@ SurfaceAtExit surface_at_exit() {
     return {static_cast<unsigned char>(bytes[0]), {bytes.begin() + 1, bytes.end()}};
 }
 
+// Paints the map from map.grf in the child of a death test, which must end through quit;
+// returns what quit said. The surface it left is then in surface_at_exit().
+std::string get_map_until_quit() {
+    EXPECT_EXIT(
+        {
+            send_quit_message_to_file();
+            keep_surface_at_exit();
+            get_map();
+        },
+        ::testing::ExitedWithCode(0), "");
+    return read_file("quit.txt");
+}
+
 class MapCache : public ::testing::Test {
   protected:
     void SetUp() override { screen().reset(); }
@@ -211,14 +224,7 @@ TEST_F(MapCache, SharedRowsComeFromTheLaterStripAndBytesAfterEightBlocksAreIgnor
 
 TEST_F(MapCacheDeathTest, MissingFileEndsTheProgramBeforeTheSurfaceIsTouched) {
     fill_screen(5);
-    EXPECT_EXIT(
-        {
-            send_quit_message_to_file();
-            keep_surface_at_exit();
-            get_map();
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_file("quit.txt"), kOpenFailure);
+    EXPECT_EQ(get_map_until_quit(), kOpenFailure);
     const SurfaceAtExit left = surface_at_exit();
     EXPECT_EQ(left.background, 0);
     EXPECT_EQ(left.pixels, std::vector<std::uint8_t>(kWidth * kHeight, 5));
@@ -231,14 +237,7 @@ TEST_F(MapCacheDeathTest, ShortFilePaintsItsWholeBlocksThenEndsTheProgram) {
         SCOPED_TRACE(bytes);
         write_file("map.grf", full.substr(0, bytes));
         fill_screen(5);
-        EXPECT_EXIT(
-            {
-                send_quit_message_to_file();
-                keep_surface_at_exit();
-                get_map();
-            },
-            ::testing::ExitedWithCode(0), "");
-        EXPECT_EQ(read_file("quit.txt"), kReadFailure);
+        EXPECT_EQ(get_map_until_quit(), kReadFailure);
         const SurfaceAtExit left = surface_at_exit();
         EXPECT_EQ(left.background, kDarkGrey);
         EXPECT_TRUE(rows_show_numbered_blocks(left.pixels, static_cast<int>(bytes / kBlock)));
@@ -250,14 +249,7 @@ TEST_F(MapCacheDeathTest, BlockThatIsNoStripCaptureIsAReadFailure) {
     std::string file = numbered_map_file();
     file.replace(2 * kBlock, 4, "\xFF\xFF\xFF\xFF");
     write_file("map.grf", file);
-    EXPECT_EXIT(
-        {
-            send_quit_message_to_file();
-            keep_surface_at_exit();
-            get_map();
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_file("quit.txt"), kReadFailure);
+    EXPECT_EQ(get_map_until_quit(), kReadFailure);
     EXPECT_TRUE(rows_show_numbered_blocks(surface_at_exit().pixels, 2));
 }
 
@@ -334,14 +326,7 @@ TEST_F(MapCacheDeathTest, AFolderInPlaceOfTheFileCannotBeOpened) {
     EXPECT_EQ(folder_entries(), (std::vector<std::string>{"map.grf", "quit.txt"}));
 
     fill_screen(5);
-    EXPECT_EXIT(
-        {
-            send_quit_message_to_file();
-            keep_surface_at_exit();
-            get_map();
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_file("quit.txt"), kOpenFailure);
+    EXPECT_EQ(get_map_until_quit(), kOpenFailure);
 }
 
 }  // namespace

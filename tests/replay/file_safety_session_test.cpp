@@ -309,14 +309,18 @@ struct MapFault {
 
 class FailedMapSave : public FileSafetySession, public ::testing::WithParamInterface<MapFault> {};
 
-TEST_P(FailedMapSave, LeavesNoMapOfTheOldCentreBesideTheNewHomeStation) {
+// A first home station in London, with its map.
+void store_london_home() {
     seed_worldmap();
-    // The map of the first home station, in London.
     fs::remove("HOMEQTH.DAT");
     ASSERT_EQ(
         run("london", "G4XYZ<ENTER>London<ENTER>England<ENTER>51.5<ENTER>0.12<ENTER>Y<ESC>").status,
         0);
     ASSERT_TRUE(fs::exists("map.grf"));
+}
+
+TEST_P(FailedMapSave, LeavesNoMapOfTheOldCentreBesideTheNewHomeStation) {
+    ASSERT_NO_FATAL_FAILURE(store_london_home());
 
     const MapFault& m = GetParam();
     const Outcome moved = run("move", std::string("<F4>Y") + kFirstStartForm,
@@ -339,11 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileSafetySession, ARebuildThatCannotBeginKeepsTheNewHomeStationAndTheOldMap) {
-    seed_worldmap();
-    fs::remove("HOMEQTH.DAT");
-    ASSERT_EQ(
-        run("london", "G4XYZ<ENTER>London<ENTER>England<ENTER>51.5<ENTER>0.12<ENTER>Y<ESC>").status,
-        0);
+    ASSERT_NO_FATAL_FAILURE(store_london_home());
     const std::string london_map = read_file("map.grf");
     ASSERT_FALSE(london_map.empty());
 
