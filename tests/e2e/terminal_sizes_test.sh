@@ -3,10 +3,10 @@
 # meet. At 80 x 24 (the default of most terminals) every screen is used, each checked against
 # the replay frame of the same keys less its one blank row, with the cursor on the field asked
 # for: the home station form, the menu, the three searches and their maps, the home station
-# display, the editor and its entry form. A pane shrunk below 80 x 24 shows the size notice
-# and the screen comes back as soon as it is large enough again. The map at 80 x 24 and in a
-# 132 x 43 pane shows the compass letters and clean panel lines on a round disc that grows
-# with the pane. The pane's title names the screen; the caller's comes back after the end.
+# display, the editor with its entry, change and delete screens. A pane shrunk below 80 x 24
+# shows the size notice and the screen comes back as soon as it is large enough again. The map
+# at 80 x 24 and in a 132 x 43 pane shows the compass letters and clean panel lines on a round
+# disc that grows with the pane. The pane's title names the screen; the caller's comes back after the end.
 set -euo pipefail
 talvoren=$1 replay=$2 source=$3
 command -v tmux >/dev/null && command -v python3 >/dev/null || exit 77
@@ -18,10 +18,10 @@ e2e_start sizes "$source"
 # tool's notation; each key waited for is one frame, so frame N is the screen before key N.
 keys=(text:AB1CD Enter text:Seattle Enter Enter text:WA Enter text:47.6 Enter text:122.33 Enter text:Y
   F1 text:Bos Enter Escape F2 text:MA Enter Escape F3 text:Ja Enter Escape F4 text:N
-  F5 F1 text:ZZ9ZZ Enter text:Paris Enter Enter text:France Enter)
+  F5 F1 text:ZZ9ZZ Enter text:Paris Enter Enter text:France Enter Escape F2 Escape F3 text:N)
 printf '%s' 'AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y' \
   '<F1>Bos<ENTER><ESC><F2>MA<ENTER><ESC><F3>Ja<ENTER><ESC><F4>N<F5><F1>ZZ9ZZ<ENTER>Paris<ENTER>' \
-  '<ENTER>France<ENTER><ESC><ESC><ESC><ESC>' > "$work/keys"
+  '<ENTER>France<ENTER><ESC><F2><ESC><F3>N<ESC><ESC><ESC>' > "$work/keys"
 (cd "$work/replay" && "$replay" ../keys frames >/dev/null) || true
 frame() { printf '%s/replay/frames/%04d' "$work" "$1"; }
 
@@ -92,8 +92,6 @@ check "$n"
 echo "80 x 24: $n screens as the replay frames, $maps maps checked"
 
 # A larger pane gives a larger map, still round.
-t send-keys -t e2e Escape
-wait_for "F1-ADD NEW"
 t send-keys -t e2e Escape
 wait_for "Please Enter DX"
 # The pane's title names the screen while the program runs.
