@@ -34,7 +34,6 @@ std::size_t index_of(std::int64_t x, std::int64_t y) {
 
 // A polyline's steps are worked out four at a time: the points' x and y apart, the step from
 // each point's predecessor, and whether it fits the step table.
-using Lanes = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
 using UnsignedLanes = std::uint32_t __attribute__((vector_size(4 * sizeof(std::uint32_t))));
 using Bytes = std::uint8_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
 using Halves = std::uint64_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
@@ -50,28 +49,30 @@ std::size_t
 polyline_step_codes(int from_x, int from_y, std::span<const PixelPoint> points,
                     std::span<std::uint8_t> codes) {
     const std::size_t n = std::min(points.size(), codes.size());
-    Lanes last_x = Lanes{} + from_x;
-    Lanes last_y = Lanes{} + from_y;
+    // Unsigned lanes: a point off the surface can lie far enough from the one before it that
+    // the difference wraps, which unsigned arithmetic defines; such a group is a misfit anyway.
+    UnsignedLanes last_x = UnsignedLanes{} + static_cast<std::uint32_t>(from_x);
+    UnsignedLanes last_y = UnsignedLanes{} + static_cast<std::uint32_t>(from_y);
     std::size_t k = 0;
     for (; k + kStepLanes <= n; k += kStepLanes) {
-        Lanes first_two;
-        Lanes last_two;
+        UnsignedLanes first_two;
+        UnsignedLanes last_two;
         std::memcpy(&first_two, &points[k], sizeof first_two);
         std::memcpy(&last_two, &points[k + 2], sizeof last_two);
-        const Lanes x = __builtin_shufflevector(first_two, last_two, 0, 2, 4, 6);
-        const Lanes y = __builtin_shufflevector(first_two, last_two, 1, 3, 5, 7);
-        const Lanes dx = x - __builtin_shufflevector(last_x, x, 3, 4, 5, 6) + kPolylineReach;
-        const Lanes dy = y - __builtin_shufflevector(last_y, y, 3, 4, 5, 6) + kPolylineReach;
-        const auto misfit = (std::bit_cast<UnsignedLanes>(x) >= kGraphicsWidth) |
-                            (std::bit_cast<UnsignedLanes>(y) >= kGraphicsHeight) |
-                            (std::bit_cast<UnsignedLanes>(dx) >= kStepSide) |
-                            (std::bit_cast<UnsignedLanes>(dy) >= kStepSide);
+        const UnsignedLanes x = __builtin_shufflevector(first_two, last_two, 0, 2, 4, 6);
+        const UnsignedLanes y = __builtin_shufflevector(first_two, last_two, 1, 3, 5, 7);
+        const UnsignedLanes dx =
+            x - __builtin_shufflevector(last_x, x, 3, 4, 5, 6) + kPolylineReach;
+        const UnsignedLanes dy =
+            y - __builtin_shufflevector(last_y, y, 3, 4, 5, 6) + kPolylineReach;
+        const auto misfit =
+            (x >= kGraphicsWidth) | (y >= kGraphicsHeight) | (dx >= kStepSide) | (dy >= kStepSide);
         const auto halves = std::bit_cast<Halves>(misfit);
         if ((halves[0] | halves[1]) != 0) {
             break;
         }
         // Each code is below 81: the low byte of each lane is all of it.
-        const Lanes code = dy * kStepSide + dx;
+        const UnsignedLanes code = dy * kStepSide + dx;
         const Bytes low_bytes =
             __builtin_shufflevector(std::bit_cast<Bytes>(code), std::bit_cast<Bytes>(code), 0, 4, 8,
                                     12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
