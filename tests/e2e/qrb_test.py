@@ -373,6 +373,31 @@ class TurnTest(unittest.TestCase):
         self.assertTrue(seen.endswith(b"\r\n") or seen.endswith(b"\n"), seen)
         self.assertNotIn(b"\x1b", run.stdout)  # a pipe gets plain text
 
+    def test_a_rotator_stopped_on_the_way_is_told(self):
+        rotator = f"-m 2 -r 127.0.0.1:{self.port}"
+        # A target some 150 degrees round from where the rotator stands: some 25 s of turning.
+        start = self.azimuth()
+        bearing = (start + 150) % 360
+        target = "%.4f %.4f" % (9 * math.cos(math.radians(bearing)),
+                                9 * math.sin(math.radians(bearing)))
+        env = dict(os.environ, TALVOREN_ROTATOR=rotator)
+        turn = subprocess.Popen([QRB, "--home", "0 0", "--turn", "sp", target], cwd=self.dir,
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            # Stopped once it is seen turning.
+            for _ in range(200):
+                if angle_apart(self.azimuth(), start) > 2:
+                    break
+                time.sleep(0.1)
+            subprocess.run(["rotctl", "-m", "2", "-r", f"127.0.0.1:{self.port}", "S"],
+                           capture_output=True, timeout=10, check=True)
+            out, err = turn.communicate(timeout=60)
+        finally:
+            turn.kill()
+        self.assertEqual(turn.returncode, 1, err)
+        self.assertIn(b"stopped short", err)
+        self.assertIn(b"SP ", out)  # the numbers come first all the same
+
     def test_no_rotator_or_no_bearing_fails_at_once(self):
         with socket.socket() as refused:
             refused.bind(("127.0.0.1", 0))
