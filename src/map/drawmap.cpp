@@ -172,13 +172,13 @@ void fill_sea(const SeaSeed& seed) {
 }
 
 // The sine and cosine of a turn of k degrees (k * pi / 180 with the program's pi), for k up
-// to a whole circle, kept apart so that a sweep reads them four at a time; the padding past a
-// whole circle lets the last four start at any turn.
+// to a whole circle, as floats, kept apart so that a sweep reads them eight at a time; the
+// padding past a whole circle lets the last eight start at any turn.
 constexpr int kDegreeTurns = 361;
-constexpr std::size_t kTurnsRead = 4;
+constexpr std::size_t kTurnLanes = 8;
 struct DegreeTurns {
-    std::array<double, kDegreeTurns + kTurnsRead - 1> sin;
-    std::array<double, kDegreeTurns + kTurnsRead - 1> cos;
+    std::array<float, kDegreeTurns + kTurnLanes - 1> sin;
+    std::array<float, kDegreeTurns + kTurnLanes - 1> cos;
 };
 
 const DegreeTurns& degree_turns() {
@@ -186,87 +186,103 @@ const DegreeTurns& degree_turns() {
         DegreeTurns t{};
         for (std::size_t k = 0; k < kDegreeTurns; ++k) {
             const double angle = static_cast<double>(k) * kPi / 180.0;
-            t.sin[k] = std::sin(angle);
-            t.cos[k] = std::cos(angle);
+            t.sin[k] = static_cast<float>(std::sin(angle));
+            t.cos[k] = static_cast<float>(std::cos(angle));
         }
         return t;
     }();
     return turns;
 }
 
-// Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
+// Adding and taking away 1.5 * 2^23 rounds a float of magnitude below 2^22 to the nearest
 // whole number.
-constexpr double kRoundingShift = 6755399441055744.0;
+constexpr float kRoundingShift = 12582912.0F;
 
-// How far a value lies from the nearest whole number, the nearest pixel edge.
-double edge_distance(double value) {
-    return std::fabs(value - ((value + kRoundingShift) - kRoundingShift));
-}
-
-// One part of a sweep as turned from its start: radius + (offset + k) * inc at
-// (xc + rho * (sin_start cos k + sin_step sin k), yc - rho * (cos_start cos k + cos_step sin k)).
+// One part of a sweep: its bearings start + step * k at radii radius + (offset + k) * inc,
+// k = 1, 2, ..., around xc, yc. The turned point k is (xc + rho * (sin_start cos k +
+// sin_step sin k), yc - rho * (cos_start cos k + cos_step sin k)) with rho = base + k * inc,
+// all in floats.
 struct TurnedPart {
-    double radius, offset, inc;
-    double sin_start, sin_step, cos_start, cos_step;
+    double start, step, radius, offset, inc;
     double xc, yc;
-    double guard;
+    float base, inc_f, sin_start, sin_step, cos_start, cos_step, xc_f, yc_f;
+    float guard;
 };
 
-using Doubles = double __attribute__((vector_size(kTurnsRead * sizeof(double))));
-using Masks = std::int64_t __attribute__((vector_size(kTurnsRead * sizeof(std::int64_t))));
-using Ints = std::int32_t __attribute__((vector_size(kTurnsRead * sizeof(std::int32_t))));
-// All but a double's sign bit.
-constexpr std::int64_t kMagnitudeBits = std::numeric_limits<std::int64_t>::max();
+// The point k of a part as the exact functions give it, which every other way must match.
+SweepPoint exact_point(const TurnedPart& p, std::size_t k) {
+    const double rho = p.radius + (p.offset + static_cast<double>(k)) * p.inc;
+    const double theta = (p.start + p.step * static_cast<double>(k)) * kPi / 180.0;
+    return {to_pixel(p.xc + rho * std::sin(theta)), to_pixel(p.yc - rho * std::cos(theta))};
+}
 
-// The turned points k = 1, 2, ... of a part, four at a time, each coordinate truncated; false
-// when any of them lies within guard of a pixel edge, where only the exact functions decide.
-// On processors that have them the four go through the wide registers together.
+using Floats = float __attribute__((vector_size(kTurnLanes * sizeof(float))));
+using Ints = std::int32_t __attribute__((vector_size(kTurnLanes * sizeof(std::int32_t))));
+// All but a float's sign bit.
+constexpr std::int32_t kMagnitudeBits = std::numeric_limits<std::int32_t>::max();
+
+// The points k = 1, 2, ... of a part, eight at a time, each coordinate truncated. A turned
+// coordinate within guard of a pixel edge may truncate otherwise than the exact one: those
+// points are taken from the exact functions. On processors that have them the eight go
+// through the wide registers together.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
 #endif
-bool turned_points(const TurnedPart& p, const DegreeTurns& turns, std::span<SweepPoint> out) {
+void turned_points(const TurnedPart& p, const DegreeTurns& turns, std::span<SweepPoint> out) {
     const std::size_t n = out.size();
-    const Doubles count = Doubles{} + static_cast<double>(n);
-    Doubles k = {1.0, 2.0, 3.0, 4.0};
-    Masks near{};
-    for (std::size_t i = 0; i < n; i += kTurnsRead) {
-        Doubles cos_k;
-        Doubles sin_k;
+    // The part's terms in registers for the whole loop, out of reach of the stores to out.
+    const Floats base = Floats{} + p.base;
+    const Floats inc = Floats{} + p.inc_f;
+    const Floats xc = Floats{} + p.xc_f;
+    const Floats yc = Floats{} + p.yc_f;
+    const Floats sin_start = Floats{} + p.sin_start;
+    const Floats sin_step = Floats{} + p.sin_step;
+    const Floats cos_start = Floats{} + p.cos_start;
+    const Floats cos_step = Floats{} + p.cos_step;
+    const Floats guard = Floats{} + p.guard;
+    Floats k = {1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F, 7.0F, 8.0F};
+    for (std::size_t i = 0; i < n; i += kTurnLanes) {
+        Floats cos_k;
+        Floats sin_k;
         std::memcpy(&cos_k, turns.cos.data() + i + 1, sizeof cos_k);
         std::memcpy(&sin_k, turns.sin.data() + i + 1, sizeof sin_k);
-        const Doubles rho = p.radius + (p.offset + k) * p.inc;
-        const Doubles px = p.xc + rho * (p.sin_start * cos_k + p.sin_step * sin_k);
-        const Doubles py = p.yc - rho * (p.cos_start * cos_k + p.cos_step * sin_k);
-        // How far each lies from the nearest whole number (see edge_distance), its sign cleared.
-        const Doubles ex = __builtin_bit_cast(
-            Doubles, __builtin_bit_cast(Masks, px - ((px + kRoundingShift) - kRoundingShift)) &
-                         kMagnitudeBits);
-        const Doubles ey = __builtin_bit_cast(
-            Doubles, __builtin_bit_cast(Masks, py - ((py + kRoundingShift) - kRoundingShift)) &
-                         kMagnitudeBits);
-        Masks here = (ex <= p.guard) | (ey <= p.guard);
-        // Points past the end read the padding: they do not count.
-        if (i + kTurnsRead > n) {
-            here &= k <= count;
-        }
-        near |= here;
+        const Floats rho = base + k * inc;
+        const Floats px = xc + rho * (sin_start * cos_k + sin_step * sin_k);
+        const Floats py = yc - rho * (cos_start * cos_k + cos_step * sin_k);
+        // How far each lies from the nearest whole number, its sign cleared.
+        const Floats ex = __builtin_bit_cast(
+            Floats, __builtin_bit_cast(Ints, px - ((px + kRoundingShift) - kRoundingShift)) &
+                        kMagnitudeBits);
+        const Floats ey = __builtin_bit_cast(
+            Floats, __builtin_bit_cast(Ints, py - ((py + kRoundingShift) - kRoundingShift)) &
+                        kMagnitudeBits);
+        const Ints near = (ex <= guard) | (ey <= guard);
         const Ints xs = __builtin_convertvector(px, Ints);
         const Ints ys = __builtin_convertvector(py, Ints);
-        std::array<std::int32_t, kTurnsRead> column{};
-        std::array<std::int32_t, kTurnsRead> row{};
-        std::memcpy(column.data(), &xs, sizeof xs);
-        std::memcpy(row.data(), &ys, sizeof ys);
-        for (std::size_t lane = 0; lane < std::min(kTurnsRead, n - i); ++lane) {
-            out[i + lane] = {column[lane], row[lane]};
+        // Pairs of x and y, as the points lie in memory.
+        const Ints low = __builtin_shufflevector(xs, ys, 0, 8, 1, 9, 2, 10, 3, 11);
+        const Ints high = __builtin_shufflevector(xs, ys, 4, 12, 5, 13, 6, 14, 7, 15);
+        const std::size_t count = std::min(kTurnLanes, n - i);
+        if (count == kTurnLanes) {
+            std::memcpy(&out[i], &low, sizeof low);
+            std::memcpy(&out[i + kTurnLanes / 2], &high, sizeof high);
+        } else {
+            std::array<SweepPoint, kTurnLanes> group;
+            std::memcpy(&group[0], &low, sizeof low);
+            std::memcpy(&group[kTurnLanes / 2], &high, sizeof high);
+            std::copy_n(group.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        k += static_cast<double>(kTurnsRead);
-    }
-    for (std::size_t lane = 0; lane < kTurnsRead; ++lane) {
-        if (near[lane] != 0) {
-            return false;
+        // Near an edge only now and then: the whole group is asked first.
+        const auto quads = std::bit_cast<std::array<std::uint64_t, kTurnLanes / 2>>(near);
+        if ((quads[0] | quads[1] | quads[2] | quads[3]) != 0) {
+            for (std::size_t lane = 0; lane < count; ++lane) {
+                if (near[lane] != 0) {
+                    out[i + lane] = exact_point(p, i + lane + 1);
+                }
+            }
         }
+        k += static_cast<float>(kTurnLanes);
     }
-    return true;
 }
 
 }  // namespace
@@ -332,14 +348,16 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
     const DegreeTurns& turns = degree_turns();
     const double xc = xcenter;
     const double yc = ycenter;
-    // Every radius of the sweep lies between the two given. The turned sine and cosine below
-    // differ from the functions by some 1e-14 (rounding of the angles and of the turn), so a
-    // coordinate farther than guard from a pixel edge truncates as the exact one does; near the
-    // 16-bit range, where the exact one is pinned, and for radii that are not numbers, the
-    // functions decide every point.
+    // Every radius of the sweep lies within reach of the centre. A turned coordinate in floats
+    // is off the exact one by at most some 2^-22 (|xc| + |yc| + 4 reach): 4 reach 2^-24 from
+    // rho, reach 2^-23 from the turned sine and cosine, the rest from the sums' rounding. The
+    // guard is twice that. Far from the centre, and for radii that are not numbers, the
+    // exact functions decide every point.
     const double reach = std::max(std::fabs(radius), std::fabs(new_radius));
-    const bool turned = reach + std::fabs(xc) + std::fabs(yc) < 30000.0;
-    const double guard = 1e-9 + reach * 1e-11;
+    const double span = reach + std::fabs(xc) + std::fabs(yc);
+    const bool turned = span < 4096.0;
+    const auto guard =
+        static_cast<float>(std::ldexp(std::fabs(xc) + std::fabs(yc) + 4.0 * reach, -21));
     for (const SweepPart& part : std::span(parts).first(part_count)) {
         // k = 1, 2, ... while k < bound, never more than a turn.
         const int steps =
@@ -348,38 +366,35 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
                 : 0;
         const std::span<SweepPoint> out = path.extend(static_cast<std::size_t>(steps));
         // The sine and cosine of each bearing are turned on from the start a degree at a
-        // time, all points in one pass; the exact functions then decide wherever that could
-        // move a pixel.
+        // time, all points in one pass; the exact functions decide wherever that could move
+        // a pixel.
         const double start = part.start * kPi / 180.0;
         const double sin_start = std::sin(start);
         const double cos_start = std::cos(start);
-        const double sin_step = part.step * cos_start;
-        const double cos_step = -part.step * sin_start;
-        const auto turned_point = [&](std::size_t k, double rho, double& px, double& py) {
-            px = xc + rho * (sin_start * turns.cos[k] + sin_step * turns.sin[k]);
-            py = yc - rho * (cos_start * turns.cos[k] + cos_step * turns.sin[k]);
+        const TurnedPart p = {
+            part.start,
+            part.step,
+            radius,
+            part.offset,
+            inc,
+            xc,
+            yc,
+            static_cast<float>(radius + part.offset * inc),
+            static_cast<float>(inc),
+            static_cast<float>(sin_start),
+            static_cast<float>(part.step * cos_start),
+            static_cast<float>(cos_start),
+            static_cast<float>(-part.step * sin_start),
+            static_cast<float>(xc),
+            static_cast<float>(yc),
+            guard,
         };
-        const auto radius_at = [&](std::size_t k) {
-            return radius + (part.offset + static_cast<double>(k)) * inc;
-        };
-        if (turned && turned_points({radius, part.offset, inc, sin_start, sin_step, cos_start,
-                                     cos_step, xc, yc, guard},
-                                    turns, out)) {
+        if (turned) {
+            turned_points(p, turns, out);
             continue;
         }
         for (std::size_t i = 0; i < out.size(); ++i) {
-            const std::size_t k = i + 1;
-            const double rho = radius_at(k);
-            if (turned) {
-                double px = 0.0;
-                double py = 0.0;
-                turned_point(k, rho, px, py);
-                if (edge_distance(px) > guard && edge_distance(py) > guard) {
-                    continue;
-                }
-            }
-            const double theta = (part.start + part.step * static_cast<double>(k)) * kPi / 180.0;
-            out[i] = {to_pixel(xc + rho * std::sin(theta)), to_pixel(yc - rho * std::cos(theta))};
+            out[i] = exact_point(p, i + 1);
         }
     }
     return path;

@@ -78,33 +78,30 @@ inline constexpr int kShortLineReach = 7;
 inline constexpr ShortLines<3> kShorterLines = make_short_lines<3>();
 inline constexpr ShortLines<kShortLineReach> kShortLines = make_short_lines<kShortLineReach>();
 // The steps of a polyline around the map, a degree of bearing apart, reach four pixels. Each
-// step's table holds the pixels of its line but the one it starts on, which the step before
-// has drawn, as offsets from that pixel; the shorter ones repeat the pixel they end on. The
-// offsets are as wide as a pointer's, and the end's own offset comes with them, so that a walk
-// along the polyline only adds.
+// step's entry holds the pixels of its line but the one it starts on, which the step before
+// has drawn, as offsets from that pixel, the one it ends on last; the shorter ones repeat that
+// one. An entry packs its four 16-bit offsets into one 64-bit word, the first in the low bits,
+// so that a step reads the table once.
 inline constexpr int kPolylineReach = 4;
-struct PolylineStep {
-    std::array<std::ptrdiff_t, kPolylineReach> pixels;
-    std::ptrdiff_t end;
-};
+inline constexpr int kPolylineOffsetBits = 16;
 struct PolylineSteps {
     static constexpr int kSide = 2 * kPolylineReach + 1;
-    std::array<PolylineStep, kSide * kSide> steps{};
-
-    const PolylineStep& of(int dx, int dy) const {
-        return steps[static_cast<std::size_t>((dy + kPolylineReach) * kSide + dx + kPolylineReach)];
-    }
+    std::array<std::uint64_t, kSide * kSide> steps{};
 };
+
+// Offset i of a step's entry.
+constexpr std::int16_t polyline_offset(std::uint64_t entry, int i) {
+    return static_cast<std::int16_t>(entry >> (kPolylineOffsetBits * i));
+}
 
 constexpr PolylineSteps make_polyline_steps() {
     PolylineSteps steps{};
     for (int dy = -kPolylineReach; dy <= kPolylineReach; ++dy) {
         for (int dx = -kPolylineReach; dx <= kPolylineReach; ++dx) {
             const LineWalk<int> w = line_walk(0, 0, dx, dy);
-            PolylineStep& step = steps.steps[static_cast<std::size_t>(
-                (dy + kPolylineReach) * PolylineSteps::kSide + dx + kPolylineReach)];
-            step.end = dy * kGraphicsWidth + dx;
-            step.pixels.fill(step.end);
+            const int end = dy * kGraphicsWidth + dx;
+            std::array<int, kPolylineReach> offsets{};
+            offsets.fill(end);
             std::size_t count = 0;
             for (int k = 0; k <= w.run; ++k) {
                 const int offset = w.run == 0 ? 0 : (2 * k * w.rise + w.run) / (2 * w.run);
@@ -112,10 +109,18 @@ constexpr PolylineSteps make_polyline_steps() {
                 const int minor = w.y1 + w.step_y * offset;
                 const int px = w.steep ? minor : major;
                 const int py = w.steep ? major : minor;
-                if (px != 0 || py != 0) {
-                    step.pixels[count++] = py * kGraphicsWidth + px;
+                const int pixel = py * kGraphicsWidth + px;
+                if (pixel != 0 && pixel != end) {
+                    offsets[count++] = pixel;
                 }
             }
+            std::uint64_t entry = 0;
+            for (std::size_t i = 0; i < offsets.size(); ++i) {
+                entry |= std::uint64_t{static_cast<std::uint16_t>(offsets[i])}
+                         << (kPolylineOffsetBits * i);
+            }
+            steps.steps[static_cast<std::size_t>((dy + kPolylineReach) * PolylineSteps::kSide + dx +
+                                                 kPolylineReach)] = entry;
         }
     }
     return steps;

@@ -289,13 +289,29 @@ void GraphicsSurface::line_to_each(std::span<const PixelPoint> points) {
         while (tabled < points.size()) {
             const std::size_t fit =
                 polyline_step_codes(from_x, from_y, points.subspan(tabled), codes);
-            for (std::size_t k = 0; k < fit; ++k) {
-                const PolylineStep& step = kPolylineSteps.steps[codes[k]];
-                from[step.pixels[0]] = color;
-                from[step.pixels[1]] = color;
-                from[step.pixels[2]] = color;
-                from[step.pixels[3]] = color;
-                from += step.end;
+            // One load for a step's whole entry, and one for eight steps' codes; both are
+            // taken apart in registers, which leaves the memory for the stores.
+            const auto draw_step = [&from, color](std::uint8_t code) {
+                const std::uint64_t entry = kPolylineSteps.steps[code];
+                from[polyline_offset(entry, 0)] = color;
+                from[polyline_offset(entry, 1)] = color;
+                from[polyline_offset(entry, 2)] = color;
+                from += polyline_offset(entry, 3);
+                *from = color;
+            };
+            std::size_t k = 0;
+            for (; k + sizeof(std::uint64_t) <= fit; k += sizeof(std::uint64_t)) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, &codes[k], sizeof eight);
+                for (std::size_t i = 0; i < sizeof eight; ++i) {
+                    // The codes in the order they lie in memory, whatever the byte order.
+                    const std::size_t byte =
+                        std::endian::native == std::endian::little ? i : sizeof eight - 1 - i;
+                    draw_step(static_cast<std::uint8_t>(eight >> (CHAR_BIT * byte)));
+                }
+            }
+            for (; k < fit; ++k) {
+                draw_step(codes[k]);
             }
             if (fit == 0) {
                 break;

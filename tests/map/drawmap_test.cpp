@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -143,6 +144,71 @@ TEST_F(Sweep, EqualBearingsAndUnusableValuesVisitNothing) {
         EXPECT_TRUE(sweep(c.last_bearing, c.bearing, 150, 190).points().empty())
             << c.last_bearing << " to " << c.bearing;
     }
+}
+
+// The points of a sweep that goes one way in one part, from last_bearing by step a degree
+// at a time, worked out straight from the sine and cosine of each bearing.
+std::vector<SweepPoint> one_part_points(double last_bearing, double step, double angle,
+                                        double radius, double new_radius) {
+    std::vector<SweepPoint> points;
+    const double inc = (new_radius - radius) / angle;
+    for (int k = 1; k < angle; ++k) {
+        points.push_back(at_bearing(last_bearing + step * k, radius + (0.0 + k) * inc));
+    }
+    return points;
+}
+
+TEST_F(Sweep, EveryPointTruncatesAsTheExactFunctionsGiveIt) {
+    std::mt19937 random(20261222);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int points = 0;
+    for (int i = 0; i < 20000; ++i) {
+        // Clockwise from 90..180 to beyond it up to 270, or counterclockwise from beyond
+        // 180..270 up to 360: one part each, whatever the fractions.
+        const bool clockwise = i % 2 == 0;
+        const double last = clockwise ? 90.0 + 90.0 * unit(random) : 180.0 + 180.0 * unit(random);
+        const double bearing = clockwise ? last + (270.0 - last) * unit(random)
+                                         : 180.0 + (last - 180.0) * unit(random);
+        const double radius = 230.0 * unit(random);
+        const double new_radius = 230.0 * unit(random);
+        const double angle = clockwise ? bearing - last : last - bearing;
+        if (angle == 0.0) {
+            continue;
+        }
+        const SweepPath path = sweep(last, bearing, radius, new_radius);
+        const std::vector<SweepPoint> expected =
+            one_part_points(last, clockwise ? 1.0 : -1.0, angle, radius, new_radius);
+        ASSERT_EQ(describe(path.points()), describe(expected))
+            << last << " to " << bearing << ", radii " << radius << " to " << new_radius;
+        points += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(points, 1000000);
+}
+
+TEST_F(Sweep, PointsAHairFromAPixelEdgeStillTruncateAsTheExactOnes) {
+    // For each point k of a sweep from 100 to 190 along one circle, circles that take it a
+    // hair past or short of the pixel edge x = 350 or y = 330: hairs near a float's precision,
+    // which a quick reckoning in floats cannot tell apart.
+    int cases = 0;
+    for (int k = 1; k < 90; ++k) {
+        const double theta = (100.0 + k) * 3.1415926536 / 180;
+        for (const double d : {1e-5, -1e-5, 4e-5, -4e-5, 1e-7, -1e-7}) {
+            for (const bool on_x : {true, false}) {
+                const double r = on_x ? (350.0 + d - kCentre) / std::sin(theta)
+                                      : (kCentre - (330.0 + d)) / std::cos(theta);
+                if (r <= 0.0 || r > 230.0) {
+                    continue;
+                }
+                const std::vector<SweepPoint> expected = one_part_points(100, 1.0, 90, r, r);
+                const SweepPoint hair = expected[static_cast<std::size_t>(k - 1)];
+                ASSERT_EQ(on_x ? hair.x : hair.y, (on_x ? 350 : 330) - (d > 0 ? 0 : 1)) << k;
+                ASSERT_EQ(describe(sweep(100, 190, r, r).points()), describe(expected))
+                    << "point " << k << ", " << d << " from the edge";
+                ++cases;
+            }
+        }
+    }
+    EXPECT_GT(cases, 500);
 }
 
 TEST_F(Sweep, RadiiThatAreNotNumbersStillGiveDefinedPixels) {
