@@ -126,8 +126,11 @@ class RecordReader {
 void draw_outlines(std::FILE* infile) {
     std::int32_t lastx = 0;
     std::int32_t lasty = 0;
-    // The last point; its bearing is worked out only for a sweep.
+    // The last point; its bearing is worked out only for a sweep, and kept when the last
+    // sweep ended on it, as sweeps at every record do.
     MapPoint last{};
+    bool last_bearing_known = false;
+    double last_bearing = 0.0;
     bool first = true;
     Record map{};
     RecordReader records(infile);
@@ -139,6 +142,7 @@ void draw_outlines(std::FILE* infile) {
         // starts the first polyline all the same.
         const bool pen_up = first || field(map, 0) > kLastPenDownCode;
         first = false;
+        bool swept = false;
         if (pen_up) {
             putpixel(x, y, kOutlineColor);
             moveto(x, y);
@@ -155,14 +159,18 @@ void draw_outlines(std::FILE* infile) {
                 moveto(x, y);
                 continue;
             }
-            const SweepPath path =
-                sweep(map_point_bearing(last), map_point_bearing(point), radius, newradius);
+            const double from = last_bearing_known ? last_bearing : map_point_bearing(last);
+            const double to = map_point_bearing(point);
+            const SweepPath path = sweep(from, to, radius, newradius);
             lineto_each(path.points());
             lineto(x, y);
+            last_bearing = to;
+            swept = true;
         }
         lastx = x;
         lasty = y;
         last = point;
+        last_bearing_known = swept;
     }
 }
 
@@ -259,17 +267,22 @@ void turned_points(const TurnedPart& p, const DegreeTurns& turns, std::span<Swee
         const Ints near = (ex <= guard) | (ey <= guard);
         const Ints xs = __builtin_convertvector(px, Ints);
         const Ints ys = __builtin_convertvector(py, Ints);
-        // Pairs of x and y, as the points lie in memory.
-        const Ints low = __builtin_shufflevector(xs, ys, 0, 8, 1, 9, 2, 10, 3, 11);
-        const Ints high = __builtin_shufflevector(xs, ys, 4, 12, 5, 13, 6, 14, 7, 15);
+        // Pairs of x and y as the points lie in memory, paired within each half of the
+        // registers (whole-register shuffles are slow on some processors): points 0, 1, 4, 5
+        // and 2, 3, 6, 7.
+        const Ints even = __builtin_shufflevector(xs, ys, 0, 8, 1, 9, 4, 12, 5, 13);
+        const Ints odd = __builtin_shufflevector(xs, ys, 2, 10, 3, 11, 6, 14, 7, 15);
+        std::array<SweepPoint, kTurnLanes> group;
+        constexpr std::size_t kHalf = sizeof even / 2;
+        const auto* even_bytes = reinterpret_cast<const unsigned char*>(&even);
+        const auto* odd_bytes = reinterpret_cast<const unsigned char*>(&odd);
         const std::size_t count = std::min(kTurnLanes, n - i);
-        if (count == kTurnLanes) {
-            std::memcpy(&out[i], &low, sizeof low);
-            std::memcpy(&out[i + kTurnLanes / 2], &high, sizeof high);
-        } else {
-            std::array<SweepPoint, kTurnLanes> group;
-            std::memcpy(&group[0], &low, sizeof low);
-            std::memcpy(&group[kTurnLanes / 2], &high, sizeof high);
+        SweepPoint* to = count == kTurnLanes ? &out[i] : group.data();
+        std::memcpy(to, even_bytes, kHalf);
+        std::memcpy(to + 2, odd_bytes, kHalf);
+        std::memcpy(to + 4, even_bytes + kHalf, kHalf);
+        std::memcpy(to + 6, odd_bytes + kHalf, kHalf);
+        if (count < kTurnLanes) {
             std::copy_n(group.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(i));
         }
         // Near an edge only now and then: the whole group is asked first.
@@ -349,15 +362,16 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
     const double xc = xcenter;
     const double yc = ycenter;
     // Every radius of the sweep lies within reach of the centre. A turned coordinate in floats
-    // is off the exact one by at most some 2^-22 (|xc| + |yc| + 4 reach): 4 reach 2^-24 from
-    // rho, reach 2^-23 from the turned sine and cosine, the rest from the sums' rounding. The
-    // guard is twice that. Far from the centre, and for radii that are not numbers, the
-    // exact functions decide every point.
+    // is off the exact one by at most 2^-24 (9.5 reach + |xc|) (x; y alike with |yc|): 4 reach
+    // from rho's roundings, 3.5 reach from the sine and cosine rounded to floats and their
+    // sum, then reach and reach + |xc| from the product and the sum; the exact one's own
+    // roundings in doubles lie far below 1e-9. The guard is twice the bound plus 1e-9. Far from
+    // the centre, and for radii that are not numbers, the exact functions decide every point.
     const double reach = std::max(std::fabs(radius), std::fabs(new_radius));
     const double span = reach + std::fabs(xc) + std::fabs(yc);
     const bool turned = span < 4096.0;
-    const auto guard =
-        static_cast<float>(std::ldexp(std::fabs(xc) + std::fabs(yc) + 4.0 * reach, -21));
+    const auto guard = static_cast<float>(
+        std::ldexp(9.5 * reach + std::max(std::fabs(xc), std::fabs(yc)), -23) + 1e-9);
     for (const SweepPart& part : std::span(parts).first(part_count)) {
         // k = 1, 2, ... while k < bound, never more than a turn.
         const int steps =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "geo/getpixel_location.h"
 #include "map/map_screen.h"
 #include "map/sweep.h"
+#include "platform/file_handle.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
 #include "support/temp_dir.h"
@@ -511,8 +513,14 @@ TEST_F(DrawMap, EmptyOutlineLeavesTheWholeDiscSea) {
 }
 
 TEST_F(DrawMap, AReadErrorEndsTheOutline) {
-    // A folder opens as a stream on this system, but every read of it fails.
-    std::filesystem::create_directory(dir().path() / "worldmap.dat");
+    // The process's own memory opens as a stream, but a read at its start, which nothing
+    // maps, fails (EIO). (A folder in its place is refused at the open: see the death test.)
+    std::filesystem::create_symlink("/proc/self/mem", dir().path() / "worldmap.dat");
+    const FileHandle probe = open_file("worldmap.dat", "rb");
+    ASSERT_TRUE(probe);
+    std::array<unsigned char, 6> record{};
+    ASSERT_EQ(std::fread(record.data(), 1, record.size(), probe.get()), 0u);
+    ASSERT_TRUE(std::ferror(probe.get()));
     expect_blue_disc();
 }
 
@@ -579,6 +587,22 @@ TEST_F(DrawMap, AdriaticIsFilledExceptFromPartOfTheSouthPacific) {
 
 TEST(DrawMapDeathTest, MissingWorldMapEndsTheProgram) {
     const testing_support::TempDir empty;
+    EXPECT_EXIT(
+        {
+            // quit prints on standard output; the death test reads standard error.
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            startgrf();
+            compass();
+            drawmap();
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::Eq(std::string("\"Drawmap\" Can't open worldmap.dat \n")));
+}
+
+TEST(DrawMapDeathTest, AFolderInPlaceOfTheWorldMapCannotBeOpened) {
+    const testing_support::TempDir folder;
+    std::filesystem::create_directory(folder.path() / "worldmap.dat");
     EXPECT_EXIT(
         {
             // quit prints on standard output; the death test reads standard error.
