@@ -185,8 +185,8 @@ void fill_sea(const SeaSeed& seed) {
 constexpr int kDegreeTurns = 361;
 constexpr std::size_t kTurnLanes = 8;
 struct DegreeTurns {
-    std::array<float, kDegreeTurns + kTurnLanes - 1> sin;
-    std::array<float, kDegreeTurns + kTurnLanes - 1> cos;
+    std::array<float, kDegreeTurns + 2 * kTurnLanes - 1> sin;
+    std::array<float, kDegreeTurns + 2 * kTurnLanes - 1> cos;
 };
 
 const DegreeTurns& degree_turns() {
@@ -248,53 +248,68 @@ void turned_points(const TurnedPart& p, const DegreeTurns& turns, std::span<Swee
     const Floats cos_start = Floats{} + p.cos_start;
     const Floats cos_step = Floats{} + p.cos_step;
     const Floats guard = Floats{} + p.guard;
+    // Two groups of eight a round, their steps side by side, so that neither waits on its own
+    // results.
+    constexpr std::size_t kRound = 2 * kTurnLanes;
     Floats k = {1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F, 7.0F, 8.0F};
-    for (std::size_t i = 0; i < n; i += kTurnLanes) {
-        Floats cos_k;
-        Floats sin_k;
-        std::memcpy(&cos_k, turns.cos.data() + i + 1, sizeof cos_k);
-        std::memcpy(&sin_k, turns.sin.data() + i + 1, sizeof sin_k);
-        const Floats rho = base + k * inc;
-        const Floats px = xc + rho * (sin_start * cos_k + sin_step * sin_k);
-        const Floats py = yc - rho * (cos_start * cos_k + cos_step * sin_k);
-        // How far each lies from the nearest whole number, its sign cleared.
-        const Floats ex = __builtin_bit_cast(
-            Floats, __builtin_bit_cast(Ints, px - ((px + kRoundingShift) - kRoundingShift)) &
-                        kMagnitudeBits);
-        const Floats ey = __builtin_bit_cast(
-            Floats, __builtin_bit_cast(Ints, py - ((py + kRoundingShift) - kRoundingShift)) &
-                        kMagnitudeBits);
-        const Ints near = (ex <= guard) | (ey <= guard);
-        const Ints xs = __builtin_convertvector(px, Ints);
-        const Ints ys = __builtin_convertvector(py, Ints);
-        // Pairs of x and y as the points lie in memory, paired within each half of the
-        // registers (whole-register shuffles are slow on some processors): points 0, 1, 4, 5
-        // and 2, 3, 6, 7.
-        const Ints even = __builtin_shufflevector(xs, ys, 0, 8, 1, 9, 4, 12, 5, 13);
-        const Ints odd = __builtin_shufflevector(xs, ys, 2, 10, 3, 11, 6, 14, 7, 15);
-        std::array<SweepPoint, kTurnLanes> group;
-        constexpr std::size_t kHalf = sizeof even / 2;
-        const auto* even_bytes = reinterpret_cast<const unsigned char*>(&even);
-        const auto* odd_bytes = reinterpret_cast<const unsigned char*>(&odd);
-        const std::size_t count = std::min(kTurnLanes, n - i);
-        SweepPoint* to = count == kTurnLanes ? &out[i] : group.data();
-        std::memcpy(to, even_bytes, kHalf);
-        std::memcpy(to + 2, odd_bytes, kHalf);
-        std::memcpy(to + 4, even_bytes + kHalf, kHalf);
-        std::memcpy(to + 6, odd_bytes + kHalf, kHalf);
-        if (count < kTurnLanes) {
-            std::copy_n(group.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t i = 0; i < n; i += kRound) {
+        std::array<Floats, 2> px;
+        std::array<Floats, 2> py;
+        std::array<Ints, 2> near;
+        for (std::size_t g = 0; g < 2; ++g) {
+            Floats cos_k;
+            Floats sin_k;
+            std::memcpy(&cos_k, turns.cos.data() + i + g * kTurnLanes + 1, sizeof cos_k);
+            std::memcpy(&sin_k, turns.sin.data() + i + g * kTurnLanes + 1, sizeof sin_k);
+            const Floats rho = base + (k + static_cast<float>(g * kTurnLanes)) * inc;
+            px[g] = xc + rho * (sin_start * cos_k + sin_step * sin_k);
+            py[g] = yc - rho * (cos_start * cos_k + cos_step * sin_k);
         }
-        // Near an edge only now and then: the whole group is asked first.
-        const auto quads = std::bit_cast<std::array<std::uint64_t, kTurnLanes / 2>>(near);
+        for (std::size_t g = 0; g < 2; ++g) {
+            // How far each lies from the nearest whole number, its sign cleared.
+            const Floats ex = __builtin_bit_cast(
+                Floats,
+                __builtin_bit_cast(Ints, px[g] - ((px[g] + kRoundingShift) - kRoundingShift)) &
+                    kMagnitudeBits);
+            const Floats ey = __builtin_bit_cast(
+                Floats,
+                __builtin_bit_cast(Ints, py[g] - ((py[g] + kRoundingShift) - kRoundingShift)) &
+                    kMagnitudeBits);
+            near[g] = (ex <= guard) | (ey <= guard);
+        }
+        std::array<SweepPoint, kRound> round;
+        for (std::size_t g = 0; g < 2; ++g) {
+            const Ints xs = __builtin_convertvector(px[g], Ints);
+            const Ints ys = __builtin_convertvector(py[g], Ints);
+            // Pairs of x and y as the points lie in memory, paired within each half of the
+            // registers (whole-register shuffles are slow on some processors): points 0, 1,
+            // 4, 5 and 2, 3, 6, 7.
+            const Ints even = __builtin_shufflevector(xs, ys, 0, 8, 1, 9, 4, 12, 5, 13);
+            const Ints odd = __builtin_shufflevector(xs, ys, 2, 10, 3, 11, 6, 14, 7, 15);
+            constexpr std::size_t kHalf = sizeof even / 2;
+            const auto* even_bytes = reinterpret_cast<const unsigned char*>(&even);
+            const auto* odd_bytes = reinterpret_cast<const unsigned char*>(&odd);
+            SweepPoint* to = (n - i >= kRound ? &out[i] : round.data()) + g * kTurnLanes;
+            std::memcpy(to, even_bytes, kHalf);
+            std::memcpy(to + 2, odd_bytes, kHalf);
+            std::memcpy(to + 4, even_bytes + kHalf, kHalf);
+            std::memcpy(to + 6, odd_bytes + kHalf, kHalf);
+        }
+        const std::size_t count = std::min(kRound, n - i);
+        if (count < kRound) {
+            std::copy_n(round.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        // Near an edge only now and then: the whole round is asked first.
+        const auto quads =
+            std::bit_cast<std::array<std::uint64_t, kTurnLanes / 2>>(near[0] | near[1]);
         if ((quads[0] | quads[1] | quads[2] | quads[3]) != 0) {
-            for (std::size_t lane = 0; lane < count; ++lane) {
-                if (near[lane] != 0) {
-                    out[i + lane] = exact_point(p, i + lane + 1);
+            for (std::size_t j = 0; j < count; ++j) {
+                if (near[j / kTurnLanes][j % kTurnLanes] != 0) {
+                    out[i + j] = exact_point(p, i + j + 1);
                 }
             }
         }
-        k += static_cast<float>(kTurnLanes);
+        k += static_cast<float>(kRound);
     }
 }
 
