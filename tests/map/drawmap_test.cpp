@@ -585,8 +585,8 @@ TEST_F(DrawMap, AdriaticIsFilledExceptFromPartOfTheSouthPacific) {
     }
 }
 
-TEST(DrawMapDeathTest, MissingWorldMapEndsTheProgram) {
-    const testing_support::TempDir empty;
+// drawmap in the current folder ends the program with the open message for worldmap.dat.
+void expect_drawmap_cannot_open_the_outline() {
     EXPECT_EXIT(
         {
             // quit prints on standard output; the death test reads standard error.
@@ -600,20 +600,15 @@ TEST(DrawMapDeathTest, MissingWorldMapEndsTheProgram) {
         ::testing::Eq(std::string("\"Drawmap\" Can't open worldmap.dat \n")));
 }
 
+TEST(DrawMapDeathTest, MissingWorldMapEndsTheProgram) {
+    const testing_support::TempDir empty;
+    expect_drawmap_cannot_open_the_outline();
+}
+
 TEST(DrawMapDeathTest, AFolderInPlaceOfTheWorldMapCannotBeOpened) {
     const testing_support::TempDir folder;
     std::filesystem::create_directory(folder.path() / "worldmap.dat");
-    EXPECT_EXIT(
-        {
-            // quit prints on standard output; the death test reads standard error.
-            std::fflush(stdout);
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            startgrf();
-            compass();
-            drawmap();
-        },
-        ::testing::ExitedWithCode(0),
-        ::testing::Eq(std::string("\"Drawmap\" Can't open worldmap.dat \n")));
+    expect_drawmap_cannot_open_the_outline();
 }
 
 }  // namespace
