@@ -180,8 +180,8 @@ void fill_sea(const SeaSeed& seed) {
 }
 
 // The sine and cosine of a turn of k degrees (k * pi / 180 with the program's pi), for k up
-// to a whole circle, as floats, kept apart so that a sweep reads them eight at a time; the
-// padding past a whole circle lets the last eight start at any turn.
+// to a whole circle, as floats, kept apart so that a sweep reads them sixteen at a time; the
+// padding past a whole circle lets the last sixteen start at any turn.
 constexpr int kDegreeTurns = 361;
 constexpr std::size_t kTurnLanes = 8;
 struct DegreeTurns {
@@ -229,9 +229,9 @@ using Ints = std::int32_t __attribute__((vector_size(kTurnLanes * sizeof(std::in
 // All but a float's sign bit.
 constexpr std::int32_t kMagnitudeBits = std::numeric_limits<std::int32_t>::max();
 
-// The points k = 1, 2, ... of a part, eight at a time, each coordinate truncated. A turned
+// The points k = 1, 2, ... of a part, sixteen at a time, each coordinate truncated. A turned
 // coordinate within guard of a pixel edge may truncate otherwise than the exact one: those
-// points are taken from the exact functions. On processors that have them the eight go
+// points are taken from the exact functions. On processors that have them each eight go
 // through the wide registers together.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default"), optimize("fp-contract=fast")))
