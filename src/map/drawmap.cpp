@@ -377,16 +377,17 @@ SweepPath sweep(double last_bearing, double bearing, double radius, double new_r
     const double xc = xcenter;
     const double yc = ycenter;
     // Every radius of the sweep lies within reach of the centre. A turned coordinate in floats
-    // is off the exact one by at most 2^-24 (9.5 reach + |xc|) (x; y alike with |yc|): 4 reach
-    // from rho's roundings, 3.5 reach from the sine and cosine rounded to floats and their
-    // sum, then reach and reach + |xc| from the product and the sum; the exact one's own
-    // roundings in doubles lie far below 1e-9. The guard is twice the bound plus 1e-9. Far from
-    // the centre, and for radii that are not numbers, the exact functions decide every point.
+    // is off the exact one by at most 2^-24 (12 reach + |xc|) (x; y alike with |yc|), with or
+    // without fused multiply-adds: 6 reach from rho's roundings, 4 reach from the sine and
+    // cosine rounded to floats and their sum, then reach and reach + |xc| from the product
+    // and the sum. The exact one's own roundings in doubles lie far below 1e-9. The guard is
+    // twice the bound plus 1e-9. Far from the centre, and for radii that are not numbers, the
+    // exact functions decide every point.
     const double reach = std::max(std::fabs(radius), std::fabs(new_radius));
     const double span = reach + std::fabs(xc) + std::fabs(yc);
     const bool turned = span < 4096.0;
     const auto guard = static_cast<float>(
-        std::ldexp(9.5 * reach + std::max(std::fabs(xc), std::fabs(yc)), -23) + 1e-9);
+        std::ldexp(12.0 * reach + std::max(std::fabs(xc), std::fabs(yc)), -23) + 1e-9);
     for (const SweepPart& part : std::span(parts).first(part_count)) {
         // k = 1, 2, ... while k < bound, never more than a turn.
         const int steps =
