@@ -71,11 +71,13 @@ polyline_step_codes(int from_x, int from_y, std::span<const PixelPoint> points,
         if ((halves[0] | halves[1]) != 0) {
             break;
         }
-        // Each code is below 81: the low byte of each lane is all of it.
+        // Each code is below 81: the low byte of each lane is all of it, the first of its
+        // four bytes on a little-endian host and the last on a big-endian one.
+        constexpr int kLow = std::endian::native == std::endian::little ? 0 : 3;
         const UnsignedLanes code = dy * kStepSide + dx;
-        const Bytes low_bytes =
-            __builtin_shufflevector(std::bit_cast<Bytes>(code), std::bit_cast<Bytes>(code), 0, 4, 8,
-                                    12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const Bytes low_bytes = __builtin_shufflevector(
+            std::bit_cast<Bytes>(code), std::bit_cast<Bytes>(code), kLow, 4 + kLow, 8 + kLow,
+            12 + kLow, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         std::memcpy(&codes[k], &low_bytes, kStepLanes);
         last_x = x;
         last_y = y;
