@@ -91,7 +91,7 @@ done
 # every size it is shipped in, each as large as its folder says.
 entry=$(ls "$root"/usr/share/applications/*.desktop)
 desktop-file-validate "$entry" >"$work/dfv" 2>&1 || { cat "$work/dfv"; fail "invalid desktop entry"; }
-if grep -E 'error|warning' "$work/dfv"; then fail "desktop-file-validate warns"; fi
+if grep -E 'error|warning|hint' "$work/dfv"; then fail "desktop-file-validate warns or hints"; fi
 grep -qx 'Exec=talvoren' "$entry" || fail "the desktop entry does not run talvoren"
 grep -qx 'Icon=talvoren' "$entry" || fail "the desktop entry's icon is not talvoren"
 grep -q '^Categories=.*HamRadio;' "$entry" || fail "the desktop entry is not in HamRadio"
