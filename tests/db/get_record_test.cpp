@@ -208,6 +208,58 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{
             kLocatorAsLongitude.c_str(), true, {"W1AW", "Newington", "CT", "USA", 41.71, 72.73}}));
 
+// A South after a latitude or an East after a longitude turns an unsigned number, and the
+// field then shows the number stored; an E straight after a whole number is an exponent left
+// unfinished, and any other text keeps the number it begins with, shown as typed.
+TEST(GetRecordScreen, SouthOrEastTurnsTheSignAndOnlyThenShowsTheNumber) {
+    const struct {
+        const char* typed;
+        bool latitude;  // else the longitude field
+        double degrees;
+        const char* shown;  // the field once the value is accepted
+    } cases[] = {
+        {"11.58E", false, -11.58, "-11.58"},
+        {"33.87S", true, -33.87, "-33.87"},
+        {"33.87 S", true, -33.87, "-33.87"},
+        {"33.87\xC2\xB0S", true, -33.87, "-33.87"},  // a degree sign in UTF-8
+        {"33.87\xF8S", true, -33.87, "-33.87"},      // and as the keyboard gives it, in CP437
+        {"1e", false, 1, "1e"},
+        {"1E", false, 1, "1E"},
+        {"12e", false, 12, "12e"},
+        {"47.6N", true, 47.6, "47.6N"},
+        {"122.33W", false, 122.33, "122.33W"},
+        {"47.6 Seattle", true, 47.6, "47.6 Seattle"},
+        {"11.58 East", false, 11.58, "11.58 East"},
+        {"-11.58E", false, -11.58, "-11.58E"},
+        {"47 36", true, 47, "47 36"},
+        {"11 35 E", false, 11, "11 35 E"},
+    };
+    for (const auto& c : cases) {
+        const std::string typed = std::string(c.typed) + "<ENTER>";
+        run_until_keys_run_out(with_w1aw("") +
+                               (c.latitude ? typed + "2.35<ENTER>" : "48.9<ENTER>" + typed));
+        const locations& entry = destination[kSpareSlot];
+        EXPECT_DOUBLE_EQ(value(c.latitude ? entry.latitude : entry.longitude), c.degrees)
+            << c.typed;
+        EXPECT_DOUBLE_EQ(value(c.latitude ? entry.longitude : entry.latitude),
+                         c.latitude ? 2.35 : 48.9)
+            << c.typed;
+        const int row = c.latitude ? 8 : 9;
+        const int column = c.latitude ? 28 : 29;
+        const std::string field = std::string(c.shown) + " ";
+        EXPECT_EQ(shown(column, row, static_cast<int>(field.size())), field) << c.typed;
+        for (int k = 0; k < static_cast<int>(field.size()) - 1; ++k) {
+            EXPECT_EQ(attr_at(column + k, row), kBrownOnGrey) << c.typed;
+        }
+        EXPECT_EQ(shown(20, 11, 23), "Is this correct?  (Y,N)") << c.typed;
+        EXPECT_EQ(attr_at(20, 11), kBlackOnGrey) << c.typed;
+    }
+    // After a turned latitude the longitude's hint is black, as after any accepted value.
+    run_until_keys_run_out(with_w1aw("33.87S<ENTER>"));
+    EXPECT_EQ(shown(12, 11, 39), "+180 <> -180 Degrees (+) West, (-) East");
+    EXPECT_EQ(attr_at(12, 11), kBlackOnGrey);
+}
+
 TEST(GetRecordScreen, ALocatorShowsBothValuesAndGoesStraightToTheQuestion) {
     run_until_keys_run_out(with_w1aw("CN87<ENTER>"));
     EXPECT_EQ(shown(18, 8, 16), "Latitude: 47.5  ");
