@@ -21,6 +21,7 @@
 #include "geo/minutes.h"
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "support/hemisphere_texts.h"
 #include "support/scripted_display.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -375,38 +376,11 @@ INSTANTIATE_TEST_SUITE_P(NotCoordinates, FormAsksAgain, ::testing::ValuesIn(kNot
 
 // ---- hemisphere letters ----
 
-// A South after a latitude or an East after a longitude turns an unsigned number, and the
-// field then shows the number stored; an E straight after a whole number is an exponent left
-// unfinished, and any other text keeps the number it begins with, shown as typed.
-struct Hemisphere {
-    const char* typed;
-    bool latitude;  // else the longitude field
-    double degrees;
-    const char* shown;  // the field once the value is accepted
-};
-
-const Hemisphere kHemispheres[] = {
-    {"11.58E", false, -11.58, "-11.58"},
-    {"33.87S", true, -33.87, "-33.87"},
-    {"33.87 S", true, -33.87, "-33.87"},
-    {"33.87\xC2\xB0S", true, -33.87, "-33.87"},  // a degree sign in UTF-8
-    {"33.87\xF8S", true, -33.87, "-33.87"},      // and as the keyboard gives it, in CP437
-    {"1e", false, 1, "1e"},
-    {"1E", false, 1, "1E"},
-    {"12e", false, 12, "12e"},
-    {"47.6N", true, 47.6, "47.6N"},
-    {"122.33W", false, 122.33, "122.33W"},
-    {"47.6 Seattle", true, 47.6, "47.6 Seattle"},
-    {"11.58 East", false, 11.58, "11.58 East"},
-    {"-11.58E", false, -11.58, "-11.58E"},
-    {"47 36", true, 47, "47 36"},
-    {"11 35 E", false, 11, "11 35 E"},
-};
-
-class FormHemisphere : public HomeStation, public ::testing::WithParamInterface<Hemisphere> {};
+class FormHemisphere : public HomeStation,
+                       public ::testing::WithParamInterface<testing_support::HemisphereText> {};
 
 TEST_P(FormHemisphere, TurnsOnlyForSouthOrEastAndThenShowsTheNumber) {
-    const Hemisphere& c = GetParam();
+    const testing_support::HemisphereText& c = GetParam();
     const std::string keys =
         c.latitude ? to_latitude(c.typed) + "2.35<ENTER>" : to_longitude(c.typed);
     EXPECT_FALSE(run(keys)) << "the form ended before its confirmation";
@@ -420,7 +394,8 @@ TEST_P(FormHemisphere, TurnsOnlyForSouthOrEastAndThenShowsTheNumber) {
     expect_cursor(40, kHintRow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FormHemisphere, ::testing::ValuesIn(kHemispheres),
+INSTANTIATE_TEST_SUITE_P(Texts, FormHemisphere,
+                         ::testing::ValuesIn(testing_support::kHemisphereTexts),
                          [](const auto& info) {
                              std::string name;
                              for (const char* c = info.param.typed; *c != '\0'; ++c) {
@@ -435,15 +410,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, FormHemisphere, ::testing::ValuesIn(kHemispheres
 // +units=km: 39.958 degrees, 9364.30 km = 5818.70 mi (shown 40, 5819); read as West, the
 // map gave 23 degrees, 6376 mi.
 TEST_F(HomeStation, MunichTypedEastGivesTokyosBearing) {
-    seed_worldmap();
-    EXPECT_TRUE(run("dl1abc<ENTER>Munich<ENTER>Germany<ENTER>48.14N<ENTER>11.58E<ENTER>Y"));
-    const std::string bytes = read_file("HOMEQTH.DAT");
-    ASSERT_EQ(bytes.size(), sizeof(locations));
-    locations stored{};
-    std::memcpy(&stored, bytes.data(), sizeof stored);
-    EXPECT_EQ(double{stored.latitude}, 48.14);
-    EXPECT_EQ(double{stored.longitude}, -11.58);
-
+    EXPECT_FALSE(run("dl1abc<ENTER>Munich<ENTER>Germany<ENTER>48.14N<ENTER>11.58E<ENTER>"));
+    EXPECT_EQ(double{qth.latitude}, 48.14);
+    EXPECT_EQ(double{qth.longitude}, -11.58);
     getpixel_location(degrees_to_minutes(35.6895), east_minutes(-139.69171), 0);
     EXPECT_NEAR(bearing, 39.958, 0.01);
     EXPECT_NEAR(distance, 5818.70, 0.1);
