@@ -19,12 +19,15 @@ const char* const kQrbHelp =
     "                  else through cty.dat the record of its country, else the country's\n"
     "                  position in cty.dat\n"
     "  a locator       CN87, CN87ts, CN87ts52: the centre of the Maidenhead square (a record\n"
-    "                  with exactly that callsign comes first)\n"
+    "                  with exactly that callsign, or a whole call of cty.dat such as\n"
+    "                  KG44WW, comes first)\n"
     "  coordinates     47.6N 122.33W, 33.87S,151.21E, 47 36 N 122 20 W, \"N51.5 W0.12\":\n"
     "                  degrees, or degrees and minutes (and seconds), with hemisphere letters\n"
     "                  47.6 -122.33: two signed decimal numbers, latitude then longitude,\n"
     "                  North and EAST positive (unlike talvoren's forms, which count West\n"
     "                  positive); write forms that begin with a letter in quotes\n"
+    "                  \"51,5N 0,12W\", \"51,5 -0,12\": a comma between digits is the decimal\n"
+    "                  comma of a number without a point; write such coordinates in quotes\n"
     "A record's coordinates are taken in whole minutes, as talvoren's map takes them.\n"
     "\n"
     "  -u, --unit=UNIT   km or mi: the distance unit printed first (default mi)\n"
@@ -39,8 +42,8 @@ const char* const kQrbHelp =
     "      --version     output version information and exit\n"
     "\n"
     "Exit status: 0 when every target was found (and the rotator arrived), 1 when some\n"
-    "were not (each is named on standard error), there is no home station or the rotator\n"
-    "did not arrive, 2 for a usage error.\n";
+    "were not (each is named on standard error), there is no home station, the output\n"
+    "cannot be written or the rotator did not arrive, 2 for a usage error.\n";
 
 namespace {
 

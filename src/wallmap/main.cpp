@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
     const parsed_options parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.options.help) {
         std::fputs(kUsage, stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            return complain(kFailed,
+                            "cannot write standard output: " + std::string(std::strerror(errno)));
+        }
         return 0;
     }
     if (!parsed.error.empty()) {
