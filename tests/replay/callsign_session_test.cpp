@@ -108,7 +108,7 @@ TEST_F(CallsignSessions, AFifoNamedCtyDatHoldsNothingUp) {
     write_file("keys.txt", typed + "<ENTER><ESC>");
     // Bounded: a program that waits on the FIFO is killed and fails the test.
     const std::string command =
-        std::string("timeout 60 '") + TALVOREN_REPLAY + "' keys.txt with >stdout.txt 2>stderr.txt";
+        std::string("timeout 20 '") + TALVOREN_REPLAY + "' keys.txt with >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     ASSERT_EQ(WEXITSTATUS(raw), 0) << "124 is the timeout";
