@@ -403,8 +403,8 @@ std::optional<std::string> location_of(const CtyTable& table,
         // A US call's /n is call district n of the 48 states; a territory is signed with its
         // prefix (/KH2), so KH6ABC/2 is not Guam.
         const std::string district{'W', b[0]};
-        if (us_call(a) && entity_of(table, location_entry(table, moved)) !=
-                              entity_of(table, location_entry(table, district))) {
+        const std::int16_t states = entity_of(table, location_entry(table, district));
+        if (us_call(a) && states >= 0 && entity_of(table, location_entry(table, moved)) != states) {
             moved = district + a.substr(k + 1);
         }
         return moved;
