@@ -11,6 +11,7 @@
 #include "db/qthtext.h"
 #include "geo/coordinate_text.h"
 #include "geo/locator.h"
+#include "platform/colors.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "ui/menu.h"
@@ -29,10 +30,6 @@ constexpr int kStateRow = 7;
 constexpr int kLatitudeRow = 8;
 constexpr int kLongitudeRow = 9;
 constexpr int kConfirmColumn = 20;
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kBlinkingRed = 132;
 
 constexpr char kCancelled = static_cast<char>(kKeyEscape);
 
@@ -103,7 +100,7 @@ bool ask(int row, QthText hint, const char* prompt, const char* preset, RowClear
                 textcolor(kBlack);
                 return true;
             case Verdict::reject:
-                textcolor(kBlinkingRed);
+                textcolor(kRed | kBlink);
                 break;
             case Verdict::ask_again:
                 break;

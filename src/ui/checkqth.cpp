@@ -15,6 +15,7 @@
 #include "geo/coordinate_text.h"
 #include "geo/locator.h"
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/console.h"
 #include "platform/file_handle.h"
 #include "platform/file_rewrite.h"
@@ -27,14 +28,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kMagenta = 5;
-constexpr int kBrown = 6;
-constexpr int kLightGrey = 7;
-constexpr int kBlinkingRed = kRed + 128;
 
 constexpr int kPromptColumn = 18;
 constexpr int kHintRow = 13;
@@ -210,7 +203,7 @@ class HomeForm {
         cputs(searchtext[2]);
         write_at(kPromptColumn, 4, kBlack, qthtext[kBearingProgram]);
         write_at(kPromptColumn, 6, kBlack, qthtext[kEnterQthData]);
-        hint_colour_ = kRed;
+        hint_color_ = kRed;
 
         if (!ask(7, kCallsignPrompt, kCallsignHint, "", accept_callsign) ||
             !ask(8, kCityPrompt, kCityHint, "", accept_city) ||
@@ -245,7 +238,7 @@ class HomeForm {
         for (;;) {
             gotoxy(1, kHintRow);
             clreol();
-            write_at(31 - length(hint) / 2, kHintRow, hint_colour_, hint);
+            write_at(31 - length(hint) / 2, kHintRow, hint_color_, hint);
             write_at(kPromptColumn, row, kBlue, prompt);
             input.fill('\0');
             std::snprintf(input.data(), input.size(), "%s", preset);
@@ -255,22 +248,22 @@ class HomeForm {
             }
             switch (check(input.data())) {
                 case Verdict::accepted:
-                    hint_colour_ = kRed;
+                    hint_color_ = kRed;
                     return true;
                 case Verdict::rejected:
                     gotoxy(column, row);
                     clreol();
-                    hint_colour_ = kBlinkingRed;
+                    hint_color_ = kRed | kBlink;
                     break;
                 case Verdict::empty:
                     // Not an error: the hint comes back in the colour the editor left.
-                    hint_colour_ = kBrown;
+                    hint_color_ = kBrown;
                     break;
             }
         }
     }
 
-    int hint_colour_ = kRed;
+    int hint_color_ = kRed;
 };
 
 // Replaced whole and on disk before the map is rebuilt, so a stop during the rebuild leaves

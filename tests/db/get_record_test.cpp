@@ -31,12 +31,12 @@ double value(double v) {
 
 // Opens the form as the editor does: list window cleared in light grey, the caller's colour
 // set (red when adding), keys from a script.
-void start(const std::string& keys, int caller_colour = 4) {
+void start(const std::string& keys, int caller_color = 4) {
     testing_support::use_keys(keys);
     platform::window(9, 8, 71, 19);
     platform::textbackground(7);
     platform::clrscr();
-    platform::textcolor(caller_colour);
+    platform::textcolor(caller_color);
     locations& entry = destination[kSpareSlot];
     std::memset(&entry, 'j', sizeof entry);
     entry.callsign.back() = entry.city.back() = entry.state.back() = entry.country.back() = '\0';
@@ -45,8 +45,8 @@ void start(const std::string& keys, int caller_colour = 4) {
 }
 
 // Runs the form until its keys run out, leaving the screen as it stood at that wait.
-void run_until_keys_run_out(const std::string& keys, int caller_colour = 4) {
-    start(keys, caller_colour);
+void run_until_keys_run_out(const std::string& keys, int caller_color = 4) {
+    start(keys, caller_color);
     EXPECT_THROW(get_record(), std::runtime_error) << keys;
 }
 
@@ -285,7 +285,7 @@ TEST(GetRecordScreen, PromptsInputsAndTheQuestionStandWhereUsersExpectThem) {
 TEST(GetRecordScreen, TheHintShowsHowTheLastValueFared) {
     const struct {
         const char* keys;
-        int caller_colour;
+        int caller_color;
         const char* hint;
         std::uint8_t attr;
     } cases[] = {
@@ -313,7 +313,7 @@ TEST(GetRecordScreen, TheHintShowsHowTheLastValueFared) {
          "+180 <> -180 Degrees (+) West, (-) East", kBlinkingRedOnGrey},
     };
     for (const auto& c : cases) {
-        run_until_keys_run_out(c.keys, c.caller_colour);
+        run_until_keys_run_out(c.keys, c.caller_color);
         const std::string hint = c.hint;
         const int column = 31 - static_cast<int>(hint.size()) / 2;
         const std::string row = std::string(column - 1, ' ') + hint;
