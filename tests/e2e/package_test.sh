@@ -31,7 +31,7 @@ for f in usr/bin/talvoren usr/bin/talvoren-qrb usr/bin/talvoren-map \
          usr/lib/talvoren/talvoren usr/lib/talvoren/libtalvoren-window.so usr/lib/talvoren/libtalvoren-rotator.so \
          usr/share/talvoren/location.dat usr/share/talvoren/worldmap.dat \
          usr/share/talvoren/cty.dat usr/share/doc/talvoren/copyright \
-         usr/share/doc/talvoren/changelog.gz; do
+         usr/share/doc/talvoren/changelog.gz usr/share/doc/talvoren/user-guide.md.gz; do
   [ -f "$root/$f" ] || fail "missing in the package: /$f"
 done
 for f in usr/bin/talvoren usr/bin/talvoren-qrb usr/bin/talvoren-map usr/lib/talvoren/talvoren; do
