@@ -18,7 +18,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -183,20 +182,16 @@ sigset_t ending_signals() {
     return signals;
 }
 
-// The ending signals wait while this lives.
-class SignalsHeld {
-  public:
-    SignalsHeld() {
-        const sigset_t held = ending_signals();
-        ::sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  private:
-    sigset_t before_{};
-};
+// Runs `step` with the ending signals held back, and gives its result.
+template <typename Step>
+auto with_signals_held(Step step) {
+    const sigset_t held = ending_signals();
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &held, &before);
+    const auto result = step();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return result;
+}
 
 // The one named temporary that the handler removes, and the actions it stands in for.
 std::array<char, PATH_MAX> g_doomed{};
@@ -395,12 +390,14 @@ bool FileRewrite::begin_temporary(mode_t mode) {
             }
         }
         // No signal comes between making the name and arranging its removal.
-        const SignalsHeld held;
-        fd_ = create_temporary(target_, mode, temporary_);
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_EX | LOCK_NB);
-            on_signals_ = remove_on_signals(temporary_);
-        }
+        fd_ = with_signals_held([this, mode] {
+            const int fd = create_temporary(target_, mode, temporary_);
+            if (fd >= 0) {
+                ::flock(fd, LOCK_EX | LOCK_NB);
+                on_signals_ = remove_on_signals(temporary_);
+            }
+            return fd;
+        });
     }
     if (fd_ < 0) {
         temporary_.clear();
@@ -485,18 +482,19 @@ bool FileRewrite::commit(bool written) {
         const bool ok = written && (!regular_ || overwrite_in_place(fd_, pending_));
         return close_file() && ok;
     }
-    bool ok = written && ::fsync(fd_) == 0;
-    // A command's temporary stays locked, and the ending signals wait, until it has taken the
-    // file's place or is gone.
-    std::optional<SignalsHeld> held;
+    const bool synced = written && ::fsync(fd_) == 0;
     if (mode_ == Mode::output) {
-        held.emplace();
-    } else {
-        // A close can report a delayed write error.
-        ok = close_file() && ok;
+        // A command's temporary stays locked, and the ending signals wait, until it has taken
+        // the file's place or is gone.
+        return with_signals_held([this, synced] { return replace_target(synced); });
     }
-    ok = ok && (kind_ == Kind::named || name_unnamed()) &&
-         std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    // A close can report a delayed write error.
+    return replace_target(close_file() && synced);
+}
+
+bool FileRewrite::replace_target(bool ready) {
+    const bool ok = ready && (kind_ == Kind::named || name_unnamed()) &&
+                    std::rename(temporary_.c_str(), target_.c_str()) == 0;
     if (!ok && !temporary_.empty()) {
         ::unlink(temporary_.c_str());
     }

@@ -69,6 +69,7 @@ class FileRewrite {
 
     bool begin_temporary(mode_t mode);
     void begin_in_place(int fd, const char* path);
+    bool replace_target(bool ready);
     bool name_unnamed();
     bool close_file();
 

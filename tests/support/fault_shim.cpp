@@ -168,21 +168,6 @@ auto act(Action action, Call call, decltype(call()) fail_result, int fail_errno 
     return call();
 }
 
-using OpenFn = int (*)(const char*, int, ...);
-
-// An open passed through, but for unnamed files where the setting refuses them.
-int pass_open(OpenFn next, const char* path, int flags, va_list more) {
-    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-    if (unnamed && *setting("TALVOREN_FAULT_NO_TMPFILE") != '\0') {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    if ((flags & O_CREAT) == 0 && !unnamed) {
-        return next(path, flags);
-    }
-    return next(path, flags, va_arg(more, mode_t));
-}
-
 }  // namespace
 
 extern "C" {
@@ -248,22 +233,23 @@ int fallocate(int fd, int mode, off_t offset, off_t length) {
         ENOSPC);
 }
 
+// Passed through, but for unnamed files where the setting refuses them.
 int open(const char* path, int flags, ...) {
-    static const auto next = real<OpenFn>("open");
+    using Fn = int (*)(const char*, int, ...);
+    static const auto next = real<Fn>("open");
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (unnamed && *setting("TALVOREN_FAULT_NO_TMPFILE") != '\0') {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if ((flags & O_CREAT) == 0 && !unnamed) {
+        return next(path, flags);
+    }
     va_list more;
     va_start(more, flags);
-    const int fd = pass_open(next, path, flags, more);
+    const mode_t mode = va_arg(more, mode_t);
     va_end(more);
-    return fd;
-}
-
-int open64(const char* path, int flags, ...) {
-    static const auto next = real<OpenFn>("open64");
-    va_list more;
-    va_start(more, flags);
-    const int fd = pass_open(next, path, flags, more);
-    va_end(more);
-    return fd;
+    return next(path, flags, mode);
 }
 
 int flock(int fd, int operation) {
