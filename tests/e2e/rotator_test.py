@@ -9,8 +9,8 @@ degrees), that every frame is byte for byte the frame of the same keys without a
 that the farewell gains the rotator's line only when it failed, that no session without the
 setting loads Hamlib, and that no key waits on the rotator: the time from one frame to the
 next is logged, and a frame held up by Hamlib (2 s a try on a silent peer) fails the test.
-A peer that sends without end is not reachable within seconds, in the farewell as in
-talvoren-qrb's exit.
+talvoren-qrb --turn ends within seconds on a peer that sends without end, as on any rotator
+it cannot reach.
 """
 import os
 import shutil
@@ -48,35 +48,11 @@ def free_port():
         return s.getsockname()[1]
 
 
-# A peer on a port of its own, printed first, that sends its text over and over to each
-# connection in turn without reading, until the connection fails; it ends after a minute.
-STREAMING_PEER = r"""
-import socket, sys, time
-text = sys.argv[1].encode().decode("unicode_escape").encode() * 32768
-with socket.socket() as listener:
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
-    listener.settimeout(1)
-    print(listener.getsockname()[1], flush=True)
-    end = time.monotonic() + 60
-    while time.monotonic() < end:
-        try:
-            client, _ = listener.accept()
-        except socket.timeout:
-            continue
-        with client:
-            try:
-                while True:
-                    client.sendall(text)
-            except OSError:
-                pass
-"""
-
-
 def streaming_peer(text):
     """A streaming peer's process and its address."""
-    peer = subprocess.Popen([sys.executable, "-c", STREAMING_PEER, text], stdout=subprocess.PIPE,
-                            text=True)
+    peer = subprocess.Popen(
+        [sys.executable, os.path.join(source, "tests", "e2e", "rotator_streaming_peer.py"), text],
+        stdout=subprocess.PIPE, text=True)
     return peer, "127.0.0.1:" + peer.stdout.readline().strip()
 
 
@@ -213,16 +189,16 @@ try:
     check(max(gaps) < HELD_UP_MS, "a key waited on a peer that never answers")
     check(seconds < 1.0, "leaving waited on a peer that never answers")
 
-    # Peers that send without end: the same frames, no key waits, and the farewell says the
-    # rotator was not reachable. Hamlib reads an endless state dump when it opens.
+    # A peer that sends without end (Hamlib reads an endless state dump when it opens): the
+    # same frames, and no key waits for it. The farewell's line is checked where the session
+    # lasts long enough to see it (rotator_flood_title_test.sh).
     peer, address = streaming_peer(r"1\n")
     try:
         out, _, frames, seconds, _ = session(ready, KEYS, f"-m 2 -r {address}")
     finally:
         peer.kill()
         peer.wait()
-    check(out == FAREWELL + "rotator: not reachable during this run (endless answer)\n",
-          f"farewell with a peer that sends without end: {out!r}")
+    check(out.startswith(FAREWELL), f"farewell with a peer that sends without end: {out!r}")
     same_frames("streaming peer", frames, plain)
     gaps = report("streaming peer", frames, seconds)
     check(max(gaps) < HELD_UP_MS, "a key waited on a peer that sends without end")
