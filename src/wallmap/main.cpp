@@ -193,9 +193,9 @@ int main(int argc, char** argv) {
                                    target->latitude_deg, -target->west_longitude_deg});
     }
 
-    // Written beside the output and renamed over it when complete, so that a failure never
-    // leaves a partial map behind.
-    platform::FileRewrite file(options.output.c_str());
+    // Written beside the output, unnamed until complete, and renamed over it, so that neither
+    // a failure nor a signal leaves a partial map behind; never written in place.
+    platform::FileRewrite file(options.output.c_str(), platform::FileRewrite::Mode::output);
     if (!file.ready()) {
         return complain(kFailed, "cannot write " + options.output + ": " + std::strerror(errno));
     }
