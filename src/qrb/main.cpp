@@ -26,14 +26,14 @@ constexpr int kAllFound = 0;
 constexpr int kSomeNotFound = 1;
 constexpr int kUsage = 2;
 
-void say(const std::string& message) {
+void complain(const std::string& message) {
     std::fprintf(stderr, "talvoren-qrb: %s\n", message.c_str());
 }
 
 // Everything written to standard output reached it; else says so.
 bool output_written() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        say("cannot write the output");
+        complain("cannot write the output");
         return false;
     }
     return true;
@@ -49,11 +49,11 @@ std::optional<station> home_of(const qrb_options& options, const target_sources&
         std::string reason;
         auto home = resolve_home(*options.home, sources, reason);
         if (!home) {
-            say("home station '" + *options.home + "': " + reason);
+            complain("home station '" + *options.home + "': " + reason);
             return std::nullopt;
         }
         if (!usable_position(home->latitude_deg, home->west_longitude_deg)) {
-            say("home station '" + *options.home + "': its record's coordinates are damaged");
+            complain("home station '" + *options.home + "': its record's coordinates are damaged");
             return std::nullopt;
         }
         return home;
@@ -61,11 +61,12 @@ std::optional<station> home_of(const qrb_options& options, const target_sources&
     locations home{};
     switch (read_home_station(home)) {
         case home_read::missing:
-            say(std::string("no home station: cannot open ") + kHomeFile +
-                " in this folder (run talvoren once to set it, or give --home TARGET)");
+            complain(std::string("no home station: cannot open ") + kHomeFile +
+                     " in this folder (run talvoren once to set it, or give --home TARGET)");
             return std::nullopt;
         case home_read::short_file:
-            say(std::string(kHomeFile) +
+            complain(
+                std::string(kHomeFile) +
                 " is damaged: shorter than one record (set the home station again in talvoren, "
                 "or give --home TARGET)");
             return std::nullopt;
@@ -73,9 +74,9 @@ std::optional<station> home_of(const qrb_options& options, const target_sources&
             break;
     }
     if (!usable_position(home.latitude, home.longitude)) {
-        say(std::string(kHomeFile) +
-            " is damaged: its coordinates are out of range (set the home station again in "
-            "talvoren, or give --home TARGET)");
+        complain(std::string(kHomeFile) +
+                 " is damaged: its coordinates are out of range (set the home station again in "
+                 "talvoren, or give --home TARGET)");
         return std::nullopt;
     }
     return home_station_of(home);
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = parse_options(args, error);
     if (!options) {
-        say(error);
+        complain(error);
         std::fprintf(stderr, "Try 'talvoren-qrb --help' for more information.\n");
         return kUsage;
     }
@@ -105,18 +106,18 @@ int main(int argc, char** argv) {
     if (const FileHandle file = open_file("location.dat", "rb")) {
         have_locations = true;
         if (!load_locations(file.get())) {
-            say("location.dat cannot be read past record " + std::to_string(records) +
-                "; callsigns are looked up in the records before it");
+            complain("location.dat cannot be read past record " + std::to_string(records) +
+                     "; callsigns are looked up in the records before it");
         }
     }
     std::optional<CtyTable> cty;
     CtyError cty_error{};
     const cty_read cty_outcome = read_cty_file("cty.dat", cty, cty_error);
     if (cty_outcome == cty_read::damaged) {
-        say("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " + cty_error.what +
-            "); full callsigns are looked up in location.dat only");
+        complain("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " +
+                 cty_error.what + "); full callsigns are looked up in location.dat only");
     } else if (cty_outcome == cty_read::unreadable) {
-        say("cty.dat cannot be read; full callsigns are looked up in location.dat only");
+        complain("cty.dat cannot be read; full callsigns are looked up in location.dat only");
     }
     const target_sources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
                                  cty.has_value()};
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
         std::string reason;
         const auto target = resolve_target(text, sources, reason);
         if (!target) {
-            say("'" + text + "': " + reason);
+            complain("'" + text + "': " + reason);
             status = kSomeNotFound;
             continue;
         }
@@ -149,19 +150,20 @@ int main(int argc, char** argv) {
     }
     if (options->turn != turn_path::none) {
         if (!first) {
-            say("--turn: the first target was not found, the rotator stays where it is");
+            complain("--turn: the first target was not found, the rotator stays where it is");
             return kSomeNotFound;
         }
         const path& aim =
             options->turn == turn_path::long_path ? first->long_path : first->short_path;
         if (!aim.has_bearing) {
-            say("--turn: every direction leads to the first target, the rotator stays where it is");
+            complain(
+                "--turn: every direction leads to the first target, the rotator stays where it is");
             return kSomeNotFound;
         }
         const std::string failure = turn_rotator(std::getenv("TALVOREN_ROTATOR"), aim.bearing_deg,
                                                  kTurnTimeout, stderr, isatty(STDERR_FILENO) == 1);
         if (!failure.empty()) {
-            say("--turn: " + failure);
+            complain("--turn: " + failure);
             return kSomeNotFound;
         }
     }
