@@ -20,13 +20,3 @@ void get_locations() {
         quit();
     }
 }
-
-bool load_locations(std::FILE* file) {
-    records = 0;
-    // The spare slot behind the 700 records is never loaded.
-    while (records < kMaxRecords &&
-           std::fread(&destination[records], sizeof(locations), 1, file) == 1) {
-        ++records;
-    }
-    return !std::ferror(file);
-}
