@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "db/cty.h"
+#include "db/targets.h"
 #include "platform/words.h"
-#include "qrb/targets.h"
 #include "text_input.h"
 
 namespace {

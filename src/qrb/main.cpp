@@ -12,11 +12,11 @@
 #include "db/cty_file.h"
 #include "db/get_locations.h"
 #include "db/home_station.h"
+#include "db/targets.h"
 #include "platform/file_handle.h"
 #include "qrb/options.h"
 #include "qrb/paths.h"
 #include "qrb/report.h"
-#include "qrb/targets.h"
 #include "qrb/turn.h"
 #include "ui/state.h"
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "qrb/targets.h"
+#include "db/targets.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // great-circle computation.
 #pragma once
 
-#include "qrb/targets.h"
+#include "db/targets.h"
 
 inline constexpr double kKilometresPerMile = 1.609344;
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "db/targets.h"
 #include "qrb/paths.h"
-#include "qrb/targets.h"
 
 enum class distance_unit { mi, km };
 

@@ -26,4 +26,11 @@ inline locations record(const char* call, const char* city, const char* state,
     return r;
 }
 
+// The record moved to a place: degrees, North and West positive.
+inline locations at(locations r, double latitude_deg, double west_longitude_deg) {
+    r.latitude = latitude_deg;
+    r.longitude = west_longitude_deg;
+    return r;
+}
+
 }  // namespace testing_support

@@ -1,5 +1,6 @@
-// What a target on talvoren-qrb's command line names: a callsign, a Maidenhead locator or
-// coordinates, resolved to a place with the coordinates the bearing is computed from.
+// What a target names on the command lines of talvoren-qrb and talvoren-map: a callsign, a
+// Maidenhead locator or coordinates, resolved to a place with the coordinates the bearing is
+// computed from.
 #pragma once
 
 #include <array>
@@ -37,7 +38,7 @@ struct target_sources {
     bool have_country_file;
 };
 
-// Coordinates as this command reads them: hemisphere letters ("47.6N 122.33W",
+// Coordinates as a target gives them: hemisphere letters ("47.6N 122.33W",
 // "47 36 N 122 20 W") or two signed decimal numbers, latitude first, East positive
 // ("47.6 -122.33", "-33.87,151.21"). In a number written without a decimal point a comma
 // between digits is its decimal comma ("51,5N 0,12W", "51,5 -0,12"); after a number with a
@@ -48,7 +49,7 @@ struct place_point {
 };
 std::optional<place_point> parse_coordinates(std::string_view text);
 
-// The command line's targets: a run of up to eight words that begins with a number and reads
+// A command line's targets: a run of up to eight words that begins with a number and reads
 // as coordinates is one target ("47", "36", "N", "122", "20", "W"); every other word, and
 // every word with a decimal comma, is one target.
 std::vector<std::string> group_targets(const std::vector<std::string>& words);

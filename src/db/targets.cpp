@@ -1,4 +1,4 @@
-#include "qrb/targets.h"
+#include "db/targets.h"
 
 #include <algorithm>
 #include <cctype>
