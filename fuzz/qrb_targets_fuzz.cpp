@@ -89,7 +89,7 @@ bool on_earth(double latitude, double west_longitude) {
            std::fabs(latitude) <= 90.0 && std::fabs(west_longitude) <= 180.0;
 }
 
-void check_station(const std::optional<station>& s, const std::string& reason) {
+void check_station(const std::optional<Station>& s, const std::string& reason) {
     if (!s) {
         check(!reason.empty());
         return;
@@ -97,7 +97,7 @@ void check_station(const std::optional<station>& s, const std::string& reason) {
     check(on_earth(s->latitude_deg, s->west_longitude_deg) && terminated(s->locator));
 }
 
-void resolve_all(const std::string& text, const target_sources& sources) {
+void resolve_all(const std::string& text, const TargetSources& sources) {
     if (const auto point = parse_coordinates(text)) {
         check(on_earth(point->latitude_deg, point->west_longitude_deg));
     }
@@ -118,8 +118,8 @@ std::string joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const target_sources sources{kRecords.data(), static_cast<int>(kRecords.size()),
-                                 &country_file(), true, true};
+    const TargetSources sources{kRecords.data(), static_cast<int>(kRecords.size()), &country_file(),
+                                true, true};
     const std::string text(input_text(data, size));
     resolve_all(text, sources);
     std::vector<std::string> words;

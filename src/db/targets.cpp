@@ -92,7 +92,7 @@ bool has_decimal_comma(std::string_view word) {
 
 // Two signed decimal numbers, latitude first and longitude East positive, separated by
 // blanks or a comma; nothing else.
-std::optional<place_point> signed_decimals(std::string_view text) {
+std::optional<PlacePoint> signed_decimals(std::string_view text) {
     const std::string copy(text);
     const char* end = nullptr;
     const double latitude = leading_number(copy.c_str(), &end);
@@ -124,12 +124,12 @@ std::optional<place_point> signed_decimals(std::string_view text) {
     if (*p != '\0' || !in_range(latitude, east)) {
         return std::nullopt;
     }
-    return place_point{latitude, -east};
+    return PlacePoint{latitude, -east};
 }
 
-station record_station(const locations& r, std::string_view text, bool whole_minutes) {
-    station s{};
-    s.kind = target_kind::record;
+Station record_station(const locations& r, std::string_view text, bool whole_minutes) {
+    Station s{};
+    s.kind = TargetKind::record;
     s.text = std::string(text);
     s.callsign = field_text(r.callsign);
     s.city = field_text(r.city);
@@ -150,9 +150,9 @@ station record_station(const locations& r, std::string_view text, bool whole_min
     return s;
 }
 
-station place_station(target_kind kind, std::string_view text, double latitude_deg,
+Station place_station(TargetKind kind, std::string_view text, double latitude_deg,
                       double west_longitude_deg) {
-    station s{};
+    Station s{};
     s.kind = kind;
     s.text = std::string(text);
     s.latitude_deg = latitude_deg;
@@ -161,7 +161,7 @@ station place_station(target_kind kind, std::string_view text, double latitude_d
     return s;
 }
 
-bool exact_call_of_country_file(const target_sources& sources, const std::string& call) {
+bool exact_call_of_country_file(const TargetSources& sources, const std::string& call) {
     if (sources.cty == nullptr) {
         return false;
     }
@@ -169,10 +169,10 @@ bool exact_call_of_country_file(const target_sources& sources, const std::string
     return found && sources.cty->prefixes[static_cast<std::size_t>(found->entry)].exact;
 }
 
-std::optional<station> resolve(std::string_view text, const target_sources& sources,
+std::optional<Station> resolve(std::string_view text, const TargetSources& sources,
                                bool whole_minutes, std::string& reason) {
     if (const auto point = parse_coordinates(text)) {
-        return place_station(target_kind::coordinates, text, point->latitude_deg,
+        return place_station(TargetKind::coordinates, text, point->latitude_deg,
                              point->west_longitude_deg);
     }
     const std::string call = upper(text);
@@ -190,7 +190,7 @@ std::optional<station> resolve(std::string_view text, const target_sources& sour
     // whole are calls, as the program's search takes them.
     if (const auto centre = locator_centre(text);
         centre && !exact_call_of_country_file(sources, call)) {
-        return place_station(target_kind::locator, text, centre->latitude, centre->longitude);
+        return place_station(TargetKind::locator, text, centre->latitude, centre->longitude);
     }
     for (int k = 0; k < count; ++k) {
         const auto& field = sources.records[k].callsign;
@@ -208,7 +208,7 @@ std::optional<station> resolve(std::string_view text, const target_sources& sour
             const CtyEntity& entity =
                 sources.cty->entities[static_cast<std::size_t>(found->entity)];
             const CtyPrefix& entry = sources.cty->prefixes[static_cast<std::size_t>(found->entry)];
-            station s = place_station(target_kind::country_file, text,
+            Station s = place_station(TargetKind::country_file, text,
                                       entry.has_position ? entry.latitude : entity.latitude,
                                       entry.has_position ? entry.longitude : entity.longitude);
             s.callsign = call;
@@ -233,13 +233,13 @@ std::optional<station> resolve(std::string_view text, const target_sources& sour
 
 }  // namespace
 
-std::optional<place_point> parse_coordinates(std::string_view text) {
+std::optional<PlacePoint> parse_coordinates(std::string_view text) {
     const auto read = with_decimal_points(text);
     if (!read) {
         return std::nullopt;
     }
     if (const auto point = parse_hemisphere_coordinates(*read, longitude_sign::west_positive)) {
-        return place_point{point->latitude, point->longitude};
+        return PlacePoint{point->latitude, point->longitude};
     }
     return signed_decimals(*read);
 }
@@ -273,16 +273,16 @@ std::vector<std::string> group_targets(const std::vector<std::string>& words) {
     return targets;
 }
 
-std::optional<station> resolve_target(std::string_view text, const target_sources& sources,
+std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
                                       std::string& reason) {
     return resolve(text, sources, true, reason);
 }
 
-std::optional<station> resolve_home(std::string_view text, const target_sources& sources,
+std::optional<Station> resolve_home(std::string_view text, const TargetSources& sources,
                                     std::string& reason) {
     return resolve(text, sources, false, reason);
 }
 
-station home_station_of(const locations& home) {
+Station home_station_of(const locations& home) {
     return record_station(home, field_text(home.callsign), false);
 }

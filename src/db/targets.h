@@ -13,10 +13,10 @@
 #include "db/cty.h"
 #include "db/locations.h"
 
-enum class target_kind { record, country_file, locator, coordinates };
+enum class TargetKind { record, country_file, locator, coordinates };
 
-struct station {
-    target_kind kind;
+struct Station {
+    TargetKind kind;
     std::string text;      // as given
     std::string callsign;  // the record's, or the typed call's; empty for a place
     std::string city;
@@ -30,7 +30,7 @@ struct station {
 
 // What resolution can draw on: the loaded records (none when location.dat is missing) and
 // the country file (none when cty.dat is missing or damaged).
-struct target_sources {
+struct TargetSources {
     const locations* records;
     int count;
     const CtyTable* cty;
@@ -43,11 +43,11 @@ struct target_sources {
 // ("47.6 -122.33", "-33.87,151.21"). In a number written without a decimal point a comma
 // between digits is its decimal comma ("51,5N 0,12W", "51,5 -0,12"); after a number with a
 // point it separates. The result is West positive like the records.
-struct place_point {
+struct PlacePoint {
     double latitude_deg;
     double west_longitude_deg;
 };
-std::optional<place_point> parse_coordinates(std::string_view text);
+std::optional<PlacePoint> parse_coordinates(std::string_view text);
 
 // A command line's targets: a run of up to eight words that begins with a number and reads
 // as coordinates is one target ("47", "36", "N", "122", "20", "W"); every other word, and
@@ -63,13 +63,13 @@ std::string next_target(const std::vector<std::string>& words, std::size_t& at);
 // that callsign or the country file lists it as a whole call. A record's coordinates are
 // taken in whole minutes, as the map and its panel take them. Nothing, with the reason in
 // reason, for a target that none of this fits.
-std::optional<station> resolve_target(std::string_view text, const target_sources& sources,
+std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
                                       std::string& reason);
 
 // The home station as a target names it: like resolve_target, but in the record's own
 // degrees, the home station being never rounded.
-std::optional<station> resolve_home(std::string_view text, const target_sources& sources,
+std::optional<Station> resolve_home(std::string_view text, const TargetSources& sources,
                                     std::string& reason);
 
 // The home station of HOMEQTH.DAT as a station.
-station home_station_of(const locations& home);
+Station home_station_of(const locations& home);

@@ -44,7 +44,7 @@ bool usable_position(double latitude_deg, double west_longitude_deg) {
            std::fabs(latitude_deg) <= 90.0 && std::fabs(west_longitude_deg) <= 180.0;
 }
 
-std::optional<station> home_of(const qrb_options& options, const target_sources& sources) {
+std::optional<Station> home_of(const QrbOptions& options, const TargetSources& sources) {
     if (options.home) {
         std::string reason;
         auto home = resolve_home(*options.home, sources, reason);
@@ -119,15 +119,15 @@ int main(int argc, char** argv) {
     } else if (cty_outcome == cty_read::unreadable) {
         complain("cty.dat cannot be read; full callsigns are looked up in location.dat only");
     }
-    const target_sources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
-                                 cty.has_value()};
+    const TargetSources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
+                                cty.has_value()};
 
     const auto home = home_of(*options, sources);
     if (!home) {
         return kSomeNotFound;
     }
     int status = kAllFound;
-    std::optional<paths> first;  // of the first target, which --turn aims at
+    std::optional<Paths> first;  // of the first target, which --turn aims at
     for (const std::string& text : options->targets) {
         const bool is_first = &text == &options->targets.front();
         std::string reason;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
             status = kSomeNotFound;
             continue;
         }
-        const paths p = paths_between(*home, *target);
+        const Paths p = paths_between(*home, *target);
         if (is_first) {
             first = p;
         }
@@ -148,13 +148,13 @@ int main(int argc, char** argv) {
     if (!output_written()) {
         return kSomeNotFound;
     }
-    if (options->turn != turn_path::none) {
+    if (options->turn != TurnPath::none) {
         if (!first) {
             complain("--turn: the first target was not found, the rotator stays where it is");
             return kSomeNotFound;
         }
-        const path& aim =
-            options->turn == turn_path::long_path ? first->long_path : first->short_path;
+        const Path& aim =
+            options->turn == TurnPath::long_path ? first->long_path : first->short_path;
         if (!aim.has_bearing) {
             complain(
                 "--turn: every direction leads to the first target, the rotator stays where it is");

@@ -12,20 +12,20 @@ bool is_number_word(const std::string& word) {
            (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
 }
 
-std::optional<distance_unit> unit_of(const std::string& text) {
+std::optional<DistanceUnit> unit_of(const std::string& text) {
     if (text == "mi") {
-        return distance_unit::mi;
+        return DistanceUnit::mi;
     }
     if (text == "km") {
-        return distance_unit::km;
+        return DistanceUnit::km;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<qrb_options> parse_options(const std::vector<std::string>& args, std::string& error) {
-    qrb_options options;
+std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, std::string& error) {
+    QrbOptions options;
     std::vector<std::string> words;
     bool only_targets = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
@@ -75,7 +75,7 @@ std::optional<qrb_options> parse_options(const std::vector<std::string>& args, s
                 error = "invalid path '" + *text + "' for --turn (sp or lp)";
                 return std::nullopt;
             }
-            options.turn = *text == "sp" ? turn_path::short_path : turn_path::long_path;
+            options.turn = *text == "sp" ? TurnPath::short_path : TurnPath::long_path;
         } else if (a == "--home" || a.starts_with("--home=")) {
             if (a == "--home" && k + 1 < args.size()) {
                 // Coordinates may come as several words, as targets do.

@@ -8,13 +8,13 @@
 #include "qrb/report.h"
 
 // Which path --turn turns the rotator to.
-enum class turn_path { none, short_path, long_path };
+enum class TurnPath { none, short_path, long_path };
 
-struct qrb_options {
+struct QrbOptions {
     bool json = false;
-    distance_unit unit = distance_unit::mi;
+    DistanceUnit unit = DistanceUnit::mi;
     std::optional<std::string> home;  // --home TARGET
-    turn_path turn = turn_path::none;
+    TurnPath turn = TurnPath::none;
     std::vector<std::string> targets;
     bool help = false;
     bool version = false;
@@ -23,7 +23,7 @@ struct qrb_options {
 // Reads the arguments after the program's name. A word that begins with '-' and then a digit
 // or a point is a number, not an option ("47.6 -122.33"). Nothing, with the message in error,
 // for a usage error.
-std::optional<qrb_options> parse_options(const std::vector<std::string>& args, std::string& error);
+std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, std::string& error);
 
 // The --help text, made from the manual page (packaging/man/talvoren-qrb.1.scd).
 extern const char* const kQrbHelp;

@@ -14,7 +14,7 @@ constexpr double kCircumferenceMi = 360.0 * kMilesPerDegree;
 
 }  // namespace
 
-paths paths_between(const station& home, const station& target) {
+Paths paths_between(const Station& home, const Station& target) {
     qth.latitude = home.latitude_deg;
     qth.longitude = home.west_longitude_deg;
     const great_circle sp = great_circle_from_home(target.latitude_deg, target.west_longitude_deg);
@@ -25,7 +25,7 @@ paths paths_between(const station& home, const station& target) {
         lp_bearing -= 360.0;
     }
     const double lp_mi = kCircumferenceMi - sp.distance_mi;
-    return paths{
-        path{has_bearing, sp.bearing_deg, sp.distance_mi, sp.distance_mi * kKilometresPerMile},
-        path{has_bearing, lp_bearing, lp_mi, lp_mi * kKilometresPerMile}};
+    return Paths{
+        Path{has_bearing, sp.bearing_deg, sp.distance_mi, sp.distance_mi * kKilometresPerMile},
+        Path{has_bearing, lp_bearing, lp_mi, lp_mi * kKilometresPerMile}};
 }

@@ -6,18 +6,18 @@
 
 inline constexpr double kKilometresPerMile = 1.609344;
 
-struct path {
+struct Path {
     bool has_bearing;  // false where home and target coincide or are antipodes
     double bearing_deg;
     double distance_mi;
     double distance_km;
 };
 
-struct paths {
-    path short_path;
-    path long_path;
+struct Paths {
+    Path short_path;
+    Path long_path;
 };
 
 // Sets qth to home for the computation; the short path's bearing and miles are exactly
 // those the results panel shows before rounding.
-paths paths_between(const station& home, const station& target);
+Paths paths_between(const Station& home, const Station& target);

@@ -9,15 +9,15 @@
 
 namespace {
 
-const char* kind_name(target_kind kind) {
+const char* kind_name(TargetKind kind) {
     switch (kind) {
-        case target_kind::record:
+        case TargetKind::record:
             return "record";
-        case target_kind::country_file:
+        case TargetKind::country_file:
             return "country file";
-        case target_kind::locator:
+        case TargetKind::locator:
             return "locator";
-        case target_kind::coordinates:
+        case TargetKind::coordinates:
             return "coordinates";
     }
     return "";
@@ -47,12 +47,12 @@ std::string shown(std::string_view text, bool record_bytes) {
 }
 
 // "47.6000N 122.3300W"
-std::string position(const station& s) {
+std::string position(const Station& s) {
     return number("%.4f", std::fabs(s.latitude_deg)) + (s.latitude_deg < 0 ? "S " : "N ") +
            number("%.4f", std::fabs(s.west_longitude_deg)) + (s.west_longitude_deg > 0 ? "W" : "E");
 }
 
-std::string what(const station& s) {
+std::string what(const Station& s) {
     std::string text;
     const auto add = [&text](const std::string& part) {
         if (!part.empty()) {
@@ -60,22 +60,22 @@ std::string what(const station& s) {
             text += part;
         }
     };
-    const bool record = s.kind == target_kind::record;
+    const bool record = s.kind == TargetKind::record;
     add(shown(s.callsign, record));
     add(shown(s.city, record));
     add(shown(s.state, record));
     add(shown(s.country, record));
-    if (s.kind == target_kind::locator || s.kind == target_kind::coordinates ||
-        s.kind == target_kind::country_file) {
+    if (s.kind == TargetKind::locator || s.kind == TargetKind::coordinates ||
+        s.kind == TargetKind::country_file) {
         add(position(s));
     }
     return text + " (" + s.locator.data() + ")";
 }
 
-std::string distances(const path& p, distance_unit first) {
+std::string distances(const Path& p, DistanceUnit first) {
     const std::string mi = number("%.0f", p.distance_mi) + " mi";
     const std::string km = number("%.0f", p.distance_km) + " km";
-    return first == distance_unit::km ? km + " " + mi : mi + " " + km;
+    return first == DistanceUnit::km ? km + " " + mi : mi + " " + km;
 }
 
 // A bearing as format prints it; one that would print as 360 is due North and prints as 0.
@@ -84,7 +84,7 @@ std::string bearing_number(const char* format, double bearing_deg) {
     return text == number(format, 360.0) ? number(format, 0.0) : text;
 }
 
-std::string bearing_text(const path& p) {
+std::string bearing_text(const Path& p) {
     return p.has_bearing ? bearing_number("%.1f", p.bearing_deg) : "-";
 }
 
@@ -129,7 +129,7 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
-std::string json_station(const station& s) {
+std::string json_station(const Station& s) {
     return "{\"text\":" + json_string(s.text) + ",\"kind\":" + json_string(kind_name(s.kind)) +
            ",\"callsign\":" + json_string(s.callsign) + ",\"place\":" + json_string(s.place) +
            ",\"country\":" + json_string(s.country) +
@@ -138,25 +138,25 @@ std::string json_station(const station& s) {
            ",\"longitude\":" + number("%.8f", -s.west_longitude_deg + 0.0) + "}";
 }
 
-std::string json_path(const path& p, distance_unit first) {
+std::string json_path(const Path& p, DistanceUnit first) {
     const std::string mi = "\"mi\":" + number("%.4f", p.distance_mi);
     const std::string km = "\"km\":" + number("%.4f", p.distance_km);
     return "{\"bearing\":" + (p.has_bearing ? bearing_number("%.6f", p.bearing_deg) : "null") +
-           "," + (first == distance_unit::km ? km + "," + mi : mi + "," + km) + "}";
+           "," + (first == DistanceUnit::km ? km + "," + mi : mi + "," + km) + "}";
 }
 
 }  // namespace
 
-std::string text_line(const station& target, const paths& p, distance_unit first) {
+std::string text_line(const Station& target, const Paths& p, DistanceUnit first) {
     return shown(target.text, false) + " = " + what(target) + "  SP " + bearing_text(p.short_path) +
            "  LP " + bearing_text(p.long_path) + "  SP " + distances(p.short_path, first) +
            "  LP " + distances(p.long_path, first);
 }
 
-std::string json_line(const station& home, const station& target, const paths& p,
-                      distance_unit first) {
+std::string json_line(const Station& home, const Station& target, const Paths& p,
+                      DistanceUnit first) {
     return "{\"home\":" + json_station(home) + ",\"target\":" + json_station(target) +
-           ",\"unit\":" + json_string(first == distance_unit::km ? "km" : "mi") +
+           ",\"unit\":" + json_string(first == DistanceUnit::km ? "km" : "mi") +
            ",\"short_path\":" + json_path(p.short_path, first) +
            ",\"long_path\":" + json_path(p.long_path, first) + "}";
 }

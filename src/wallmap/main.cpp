@@ -43,17 +43,17 @@ bool usable(double latitude_deg, double west_longitude_deg) {
 // How the map names a target: by the typed callsign when that is longer than the record
 // standing for it (DL1ABC for DL's record), else by the record's callsign; a locator as it
 // is written (CN87uo), coordinates as typed.
-std::string target_label(const station& target) {
+std::string target_label(const Station& target) {
     std::string label = target.text;
     for (std::size_t k = 0; k < label.size(); ++k) {
         const auto c = static_cast<unsigned char>(label[k]);
-        const bool small = target.kind == target_kind::locator && k >= 2;
+        const bool small = target.kind == TargetKind::locator && k >= 2;
         label[k] = static_cast<char>(small ? std::tolower(c) : std::toupper(c));
     }
-    if (target.kind == target_kind::coordinates) {
+    if (target.kind == TargetKind::coordinates) {
         return target.text;
     }
-    if (target.kind == target_kind::record && label.size() <= target.callsign.size()) {
+    if (target.kind == TargetKind::record && label.size() <= target.callsign.size()) {
         return target.callsign;
     }
     return label;
@@ -147,11 +147,11 @@ int main(int argc, char** argv) {
             (cty_outcome == cty_read::damaged ? cty_error.what : std::string("unreadable")) +
             "); full callsigns are looked up in location.dat only");
     }
-    const target_sources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
-                                 cty.has_value()};
+    const TargetSources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
+                                cty.has_value()};
 
     // The same targets as talvoren-qrb's, resolved by its rules.
-    std::optional<station> home;
+    std::optional<Station> home;
     if (options.home) {
         std::string reason;
         home = resolve_home(*options.home, sources, reason);
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
 
     for (const std::string& to : options.to) {
         std::string reason;
-        const std::optional<station> target = resolve_target(to, sources, reason);
+        const std::optional<Station> target = resolve_target(to, sources, reason);
         if (!target) {
             return complain(kWrongUse, "--to " + to + ": " + reason);
         }

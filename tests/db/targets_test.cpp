@@ -132,25 +132,25 @@ TEST(Targets, ResolvesInTheProgramsOrderThenTheCountryFilesPosition) {
         at(record("W1", "Boston", "MA", "USA"), 42.36, 71.06),       // 3
         at(record("W1AW", "Newington", "CT", "USA"), 41.71, 72.73),  // 4
     };
-    const target_sources sources{table.data(), static_cast<int>(table.size()), &*cty, true, true};
+    const TargetSources sources{table.data(), static_cast<int>(table.size()), &*cty, true, true};
     const struct {
         const char* text;
-        target_kind kind;
+        TargetKind kind;
         const char* callsign;  // of the record, or the typed call's for the country file
         const char* country;
     } cases[] = {
-        {"JA", target_kind::record, "JA", "Japan"},      // the exact callsign before JA1
-        {"ja", target_kind::record, "JA", "Japan"},      // in either case
-        {"J", target_kind::record, "JA1", "Japan"},      // the program's search: first that begins
-        {"CN87", target_kind::record, "CN87", "Event"},  // an exact callsign before a locator
-        {"FN42", target_kind::locator, "", ""},
-        {"cn87ts", target_kind::locator, "", ""},
-        {"W1AW", target_kind::record, "W1AW", "USA"},
-        {"W1A", target_kind::record, "W1AW", "USA"},      // begins a record's callsign
-        {"JA1ABC", target_kind::record, "JA1", "Japan"},  // the country file's prefix record
-        {"K1ABC/P", target_kind::record, "W1", "USA"},
-        {"VK2ABC", target_kind::country_file, "VK2ABC", "Australia"},  // no record: cty.dat's place
-        {"47.6N 122.33W", target_kind::coordinates, "", ""},
+        {"JA", TargetKind::record, "JA", "Japan"},      // the exact callsign before JA1
+        {"ja", TargetKind::record, "JA", "Japan"},      // in either case
+        {"J", TargetKind::record, "JA1", "Japan"},      // the program's search: first that begins
+        {"CN87", TargetKind::record, "CN87", "Event"},  // an exact callsign before a locator
+        {"FN42", TargetKind::locator, "", ""},
+        {"cn87ts", TargetKind::locator, "", ""},
+        {"W1AW", TargetKind::record, "W1AW", "USA"},
+        {"W1A", TargetKind::record, "W1AW", "USA"},      // begins a record's callsign
+        {"JA1ABC", TargetKind::record, "JA1", "Japan"},  // the country file's prefix record
+        {"K1ABC/P", TargetKind::record, "W1", "USA"},
+        {"VK2ABC", TargetKind::country_file, "VK2ABC", "Australia"},  // no record: cty.dat's place
+        {"47.6N 122.33W", TargetKind::coordinates, "", ""},
     };
     for (const auto& c : cases) {
         std::string reason;
@@ -178,8 +178,8 @@ TEST(Targets, ResolvesInTheProgramsOrderThenTheCountryFilesPosition) {
         EXPECT_FALSE(resolve_target(text, sources, reason).has_value()) << text;
         EXPECT_FALSE(reason.empty()) << text;
     }
-    const target_sources without_cty{table.data(), static_cast<int>(table.size()), nullptr, true,
-                                     false};
+    const TargetSources without_cty{table.data(), static_cast<int>(table.size()), nullptr, true,
+                                    false};
     EXPECT_FALSE(resolve_target("JA2ABC", without_cty, reason).has_value());
     EXPECT_NE(reason.find("cty.dat"), std::string::npos);
 }
@@ -193,24 +193,24 @@ TEST(Targets, ExactCallsBeforeTheLocatorTheyAreShapedLike) {
         at(record("CN87", "Special", "", "Event"), 10.0, 10.0),
         at(record("FN42AB", "Somewhere", "", "Else"), 20.0, 20.0),
     };
-    const target_sources sources{table.data(), static_cast<int>(table.size()), &*cty, true, true};
+    const TargetSources sources{table.data(), static_cast<int>(table.size()), &*cty, true, true};
     const struct {
         const char* text;
-        target_kind kind;
+        TargetKind kind;
         const char* country;
         double latitude, west;  // degrees, North and West positive
     } cases[] = {
         // cty.dat: "=KG44WW" under Guantanamo Bay (20.00, 75.00); "=RP77GI(16)" under
         // Asiatic Russia (55.88, -84.08).
-        {"KG44WW", target_kind::country_file, "Guantanamo Bay", 20.0, 75.0},
-        {"kg44ww", target_kind::country_file, "Guantanamo Bay", 20.0, 75.0},
-        {"RP77GI", target_kind::country_file, "Asiatic Russia", 55.88, -84.08},
-        {"CN87", target_kind::record, "Event", 10.0, 10.0},
+        {"KG44WW", TargetKind::country_file, "Guantanamo Bay", 20.0, 75.0},
+        {"kg44ww", TargetKind::country_file, "Guantanamo Bay", 20.0, 75.0},
+        {"RP77GI", TargetKind::country_file, "Asiatic Russia", 55.88, -84.08},
+        {"CN87", TargetKind::record, "Event", 10.0, 10.0},
         // A record that begins with it, a prefix of cty.dat: still locators (the centres
         // by hand: FN42 is 40 + 2 + 0.5 N, 80 - 8 - 1 W).
-        {"FN42", target_kind::locator, "", 42.5, 71.0},
-        {"KG44", target_kind::locator, "", -25.5, -29.0},
-        {"RP77GJ", target_kind::locator, "", 67.0 + 23.75 / 60, -(174.0 + 32.5 / 60)},
+        {"FN42", TargetKind::locator, "", 42.5, 71.0},
+        {"KG44", TargetKind::locator, "", -25.5, -29.0},
+        {"RP77GJ", TargetKind::locator, "", 67.0 + 23.75 / 60, -(174.0 + 32.5 / 60)},
     };
     for (const auto& c : cases) {
         for (const bool home : {false, true}) {
@@ -225,10 +225,10 @@ TEST(Targets, ExactCallsBeforeTheLocatorTheyAreShapedLike) {
         }
     }
     // Without the country file the call's shape alone decides.
-    const target_sources without_cty{table.data(), static_cast<int>(table.size()), nullptr, true,
-                                     false};
+    const TargetSources without_cty{table.data(), static_cast<int>(table.size()), nullptr, true,
+                                    false};
     std::string reason;
-    EXPECT_EQ(resolve_target("KG44WW", without_cty, reason)->kind, target_kind::locator);
+    EXPECT_EQ(resolve_target("KG44WW", without_cty, reason)->kind, TargetKind::locator);
 }
 
 }  // namespace

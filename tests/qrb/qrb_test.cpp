@@ -40,11 +40,11 @@ TEST(QrbPaths, ShortPathIsThePanelsBearingAndMilesBeforeRounding) {
     };
     for (const locations& h : homes) {
         for (const locations& t : targets) {
-            const target_sources sources{&t, 1, nullptr, true, false};
+            const TargetSources sources{&t, 1, nullptr, true, false};
             std::string reason;
             const auto target = resolve_target(t.callsign.data(), sources, reason);
             ASSERT_TRUE(target.has_value()) << reason;
-            const paths p = paths_between(home_station_of(h), *target);
+            const Paths p = paths_between(home_station_of(h), *target);
             qth = h;
             getpixel_location(degrees_to_minutes(t.latitude), east_minutes(t.longitude), 1);
             EXPECT_EQ(p.short_path.bearing_deg, bearing)
@@ -61,15 +61,15 @@ TEST(QrbPaths, TheWorkedExampleAndTheLongWayRound) {
     // Seattle to London: 34.28 degrees and 4782.14 miles on the panel.
     const locations seattle = at(record("K7ABC", "Seattle", "WA", "USA"), 47.6, 122.33);
     const locations london = at(record("G", "London", "", "England"), 51.5, 0.12);
-    const target_sources sources{&london, 1, nullptr, true, false};
+    const TargetSources sources{&london, 1, nullptr, true, false};
     std::string reason;
-    const paths p = paths_between(home_station_of(seattle), *resolve_target("G", sources, reason));
+    const Paths p = paths_between(home_station_of(seattle), *resolve_target("G", sources, reason));
     EXPECT_NEAR(p.short_path.bearing_deg, 34.28, 0.005);
     EXPECT_NEAR(p.short_path.distance_mi, 4782.14, 0.005);
     EXPECT_NEAR(p.long_path.bearing_deg, 214.28, 0.005);
     EXPECT_NEAR(p.long_path.distance_mi, 24857.28 - 4782.14, 0.005);
     EXPECT_TRUE(p.short_path.has_bearing && p.long_path.has_bearing);
-    EXPECT_EQ(text_line(*resolve_target("G", sources, reason), p, distance_unit::km),
+    EXPECT_EQ(text_line(*resolve_target("G", sources, reason), p, DistanceUnit::km),
               "G = G, London, England (IO91wm)  SP 34.3  LP 214.3  SP 7696 km 4782 mi  LP "
               "32308 km 20075 mi");
 }
@@ -86,10 +86,10 @@ TEST(QrbPaths, NoBearingWhereEveryDirectionLeadsThere) {
         {"0 0", "0 180", 12428.64},
         {"CN87", "CN87", 0.0},
     };
-    const target_sources none{nullptr, 0, nullptr, false, false};
+    const TargetSources none{nullptr, 0, nullptr, false, false};
     for (const auto& c : cases) {
         std::string reason;
-        const paths p = paths_between(*resolve_home(c.home, none, reason),
+        const Paths p = paths_between(*resolve_home(c.home, none, reason),
                                       *resolve_target(c.target, none, reason));
         EXPECT_FALSE(p.short_path.has_bearing) << c.target;
         EXPECT_FALSE(p.long_path.has_bearing) << c.target;
@@ -98,7 +98,7 @@ TEST(QrbPaths, NoBearingWhereEveryDirectionLeadsThere) {
     }
     // A few metres off is a direction again.
     std::string reason;
-    const paths near = paths_between(*resolve_home("47.6 -122.33", none, reason),
+    const Paths near = paths_between(*resolve_home("47.6 -122.33", none, reason),
                                      *resolve_target("47.6001 -122.33", none, reason));
     EXPECT_TRUE(near.short_path.has_bearing);
     EXPECT_NEAR(near.short_path.bearing_deg, 0.0, 1e-3);
@@ -120,27 +120,27 @@ TEST(QrbReport, ABearingThatWouldPrintAs360PrintsAs0) {
         {180.0, 360.0, "SP 180.0  LP 0.0", "\"bearing\":0.000000,"},
         {0.0, 180.0, "SP 0.0  LP 180.0", "\"bearing\":0.000000,"},
     };
-    const target_sources none{nullptr, 0, nullptr, false, false};
+    const TargetSources none{nullptr, 0, nullptr, false, false};
     std::string reason;
-    const station here = *resolve_target("60 10", none, reason);
+    const Station here = *resolve_target("60 10", none, reason);
     for (const auto& c : cases) {
-        const paths p{path{true, c.sp_deg, 1.0, 1.609344}, path{true, c.lp_deg, 2.0, 3.2}};
-        const std::string text = text_line(here, p, distance_unit::mi);
+        const Paths p{Path{true, c.sp_deg, 1.0, 1.609344}, Path{true, c.lp_deg, 2.0, 3.2}};
+        const std::string text = text_line(here, p, DistanceUnit::mi);
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
         EXPECT_EQ(text.find("360.0"), std::string::npos) << text;
-        const std::string json = json_line(here, here, p, distance_unit::mi);
+        const std::string json = json_line(here, here, p, DistanceUnit::mi);
         EXPECT_NE(json.find(c.json), std::string::npos) << json;
         EXPECT_EQ(json.find("360.0"), std::string::npos) << json;
     }
     for (const char* target : {"60 -170", "90N 0E"}) {
-        const station home = *resolve_home("60 10", none, reason);
-        const station there = *resolve_target(target, none, reason);
-        const paths p = paths_between(home, there);
+        const Station home = *resolve_home("60 10", none, reason);
+        const Station there = *resolve_target(target, none, reason);
+        const Paths p = paths_between(home, there);
         // The computation keeps its 360; only the printed number is 0.
         EXPECT_NEAR(std::remainder(p.short_path.bearing_deg, 360.0), 0.0, 1e-6) << target;
-        const std::string text = text_line(there, p, distance_unit::mi);
+        const std::string text = text_line(there, p, DistanceUnit::mi);
         EXPECT_NE(text.find("  SP 0.0  LP 180.0  "), std::string::npos) << text;
-        const std::string json = json_line(home, there, p, distance_unit::mi);
+        const std::string json = json_line(home, there, p, DistanceUnit::mi);
         EXPECT_NE(json.find("\"short_path\":{\"bearing\":0.000000,"), std::string::npos) << json;
     }
 }
@@ -155,7 +155,7 @@ TEST(QrbReport, TextLinesShowRecordBytesAsThePcDoesAndNoControlBytes) {
            47.37, -8.54),
         at(record("VK2", "\xb0\xdb\xff", "", "\x9c"), -33.87, -151.21),
     };
-    const target_sources sources{table, 2, nullptr, true, false};
+    const TargetSources sources{table, 2, nullptr, true, false};
     const struct {
         const char* text;
         const char* shown;  // what the line begins with
@@ -168,8 +168,8 @@ TEST(QrbReport, TextLinesShowRecordBytesAsThePcDoesAndNoControlBytes) {
         std::string reason;
         const auto target = resolve_target(c.text, sources, reason);
         ASSERT_TRUE(target.has_value()) << c.text << ": " << reason;
-        const paths p{path{true, 1.0, 1.0, 1.0}, path{true, 181.0, 2.0, 2.0}};
-        const std::string line = text_line(*target, p, distance_unit::mi);
+        const Paths p{Path{true, 1.0, 1.0, 1.0}, Path{true, 181.0, 2.0, 2.0}};
+        const std::string line = text_line(*target, p, DistanceUnit::mi);
         EXPECT_EQ(line.substr(0, std::string(c.shown).size()), c.shown) << line;
         for (const char ch : line) {
             const auto byte = static_cast<unsigned char>(ch);
@@ -201,7 +201,7 @@ TEST(QrbOptions, ReadsTheCommandLine) {
     auto o = parse_options({"--json", "-u", "km", "W1", "47.6", "-122.33"}, error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_TRUE(o->json);
-    EXPECT_EQ(o->unit, distance_unit::km);
+    EXPECT_EQ(o->unit, DistanceUnit::km);
     EXPECT_EQ(o->targets, (std::vector<std::string>{"W1", "47.6 -122.33"}));
     o = parse_options({"--home", "47", "36", "N", "122", "20", "W", "JA1ABC"}, error);
     ASSERT_TRUE(o.has_value()) << error;
@@ -210,14 +210,14 @@ TEST(QrbOptions, ReadsTheCommandLine) {
     o = parse_options({"--home=CN87", "--unit=mi", "--", "--odd"}, error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->home, "CN87");
-    EXPECT_EQ(o->unit, distance_unit::mi);
+    EXPECT_EQ(o->unit, DistanceUnit::mi);
     EXPECT_EQ(o->targets, std::vector<std::string>{"--odd"});
     o = parse_options({"-ukm", "W1"}, error);
     ASSERT_TRUE(o.has_value()) << error;
-    EXPECT_EQ(o->unit, distance_unit::km);
-    EXPECT_EQ(parse_options({"W1"}, error)->turn, turn_path::none);
-    EXPECT_EQ(parse_options({"--turn", "sp", "W1"}, error)->turn, turn_path::short_path);
-    EXPECT_EQ(parse_options({"--turn=lp", "W1"}, error)->turn, turn_path::long_path);
+    EXPECT_EQ(o->unit, DistanceUnit::km);
+    EXPECT_EQ(parse_options({"W1"}, error)->turn, TurnPath::none);
+    EXPECT_EQ(parse_options({"--turn", "sp", "W1"}, error)->turn, TurnPath::short_path);
+    EXPECT_EQ(parse_options({"--turn=lp", "W1"}, error)->turn, TurnPath::long_path);
     EXPECT_TRUE(parse_options({"--help"}, error)->help);
     EXPECT_TRUE(parse_options({"--version"}, error)->version);
     const std::vector<std::vector<std::string>> usage_errors = {
