@@ -119,7 +119,7 @@ Verdict check_coordinate(double value, double limit) {
 }
 
 // A hemisphere letter that turned the sign leaves the accepted field showing the number.
-Verdict check_coordinate(form_coordinate read, double limit, int row, QthText prompt) {
+Verdict check_coordinate(FormCoordinate read, double limit, int row, QthText prompt) {
     const Verdict verdict = check_coordinate(read.degrees, limit);
     if (verdict == Verdict::accept && read.turned) {
         show_degrees(kPromptColumn + static_cast<int>(std::strlen(qthtext[prompt])), row,
@@ -218,22 +218,21 @@ char get_record() {
         textcolor(kBlack);
 
         std::optional<GridCentre> grid;
-        const bool latitude =
-            ask(kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "", RowClear::after_prompt,
-                [&](std::size_t) {
-                    // A locator, which a latitude never is, gives both.
-                    grid = locator_centre(input.data());
-                    if (grid) {
-                        entry.latitude = grid->latitude;
-                        entry.longitude = grid->longitude;
-                        return Verdict::accept;
-                    }
-                    // Stored at every attempt, accepted or not.
-                    const form_coordinate read =
-                        read_form_coordinate(input.data(), form_axis::latitude);
-                    entry.latitude = read.degrees;
-                    return check_coordinate(read, 90.0, kLatitudeRow, kLatitudePrompt);
-                });
+        const bool latitude = ask(
+            kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "", RowClear::after_prompt,
+            [&](std::size_t) {
+                // A locator, which a latitude never is, gives both.
+                grid = locator_centre(input.data());
+                if (grid) {
+                    entry.latitude = grid->latitude;
+                    entry.longitude = grid->longitude;
+                    return Verdict::accept;
+                }
+                // Stored at every attempt, accepted or not.
+                const FormCoordinate read = read_form_coordinate(input.data(), FormAxis::latitude);
+                entry.latitude = read.degrees;
+                return check_coordinate(read, 90.0, kLatitudeRow, kLatitudePrompt);
+            });
         if (!latitude) {
             return kCancelled;
         }
@@ -249,8 +248,8 @@ char get_record() {
             longitude =
                 ask(kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "",
                     RowClear::before_prompt, [&](std::size_t) {
-                        const form_coordinate read =
-                            read_form_coordinate(input.data(), form_axis::longitude);
+                        const FormCoordinate read =
+                            read_form_coordinate(input.data(), FormAxis::longitude);
                         entry.longitude = read.degrees;
                         return check_coordinate(read, 180.0, kLongitudeRow, kLongitudePrompt);
                     });

@@ -238,7 +238,7 @@ std::optional<PlacePoint> parse_coordinates(std::string_view text) {
     if (!read) {
         return std::nullopt;
     }
-    if (const auto point = parse_hemisphere_coordinates(*read, longitude_sign::west_positive)) {
+    if (const auto point = parse_hemisphere_coordinates(*read, LongitudeSign::west_positive)) {
         return PlacePoint{point->latitude, point->longitude};
     }
     return signed_decimals(*read);

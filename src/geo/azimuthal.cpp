@@ -7,32 +7,32 @@ namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
-double dot(const unit_vector& a, const unit_vector& b) {
+double dot(const UnitVector& a, const UnitVector& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-unit_vector cross(const unit_vector& a, const unit_vector& b) {
+UnitVector cross(const UnitVector& a, const UnitVector& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-double norm(const unit_vector& a) {
+double norm(const UnitVector& a) {
     return std::sqrt(dot(a, a));
 }
 
 }  // namespace
 
-unit_vector to_unit_vector(double latitude_deg, double longitude_east_deg) {
+UnitVector to_unit_vector(double latitude_deg, double longitude_east_deg) {
     const double phi = latitude_deg * kRadiansPerDegree;
     const double lambda = longitude_east_deg * kRadiansPerDegree;
     return {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
 }
 
-geo_degrees to_degrees(const unit_vector& p) {
+GeoDegrees to_degrees(const UnitVector& p) {
     return {std::atan2(p[2], std::hypot(p[0], p[1])) / kRadiansPerDegree,
             std::atan2(p[1], p[0]) / kRadiansPerDegree};
 }
 
-azimuthal_view view_from(double latitude_deg, double longitude_east_deg) {
+AzimuthalView view_from(double latitude_deg, double longitude_east_deg) {
     const double phi = latitude_deg * kRadiansPerDegree;
     const double lambda = longitude_east_deg * kRadiansPerDegree;
     return {to_unit_vector(latitude_deg, longitude_east_deg),
@@ -40,7 +40,7 @@ azimuthal_view view_from(double latitude_deg, double longitude_east_deg) {
             {-std::sin(lambda), std::cos(lambda), 0.0}};
 }
 
-polar_position look_at(const azimuthal_view& view, const unit_vector& p) {
+PolarPosition look_at(const AzimuthalView& view, const UnitVector& p) {
     // atan2 of sine and cosine keeps the angle exact near home and near the antipode, where
     // an arc cosine loses half its digits.
     const double angle = std::atan2(norm(cross(view.home, p)), dot(view.home, p));
@@ -48,17 +48,17 @@ polar_position look_at(const azimuthal_view& view, const unit_vector& p) {
     return {angle, bearing};
 }
 
-unit_vector point_at(const azimuthal_view& view, polar_position where) {
+UnitVector point_at(const AzimuthalView& view, PolarPosition where) {
     const double c = std::cos(where.angle_rad), s = std::sin(where.angle_rad);
     const double n = std::cos(where.bearing_rad), e = std::sin(where.bearing_rad);
-    unit_vector p{};
+    UnitVector p{};
     for (int i = 0; i < 3; ++i) {
         p[i] = c * view.home[i] + s * (n * view.north[i] + e * view.east[i]);
     }
     return p;
 }
 
-unit_vector along_great_circle(const unit_vector& a, const unit_vector& b, double fraction) {
+UnitVector along_great_circle(const UnitVector& a, const UnitVector& b, double fraction) {
     const double omega = std::atan2(norm(cross(a, b)), dot(a, b));
     if (omega < 1e-12) {
         return a;
@@ -66,7 +66,7 @@ unit_vector along_great_circle(const unit_vector& a, const unit_vector& b, doubl
     const double s = std::sin(omega);
     const double wa = std::sin((1.0 - fraction) * omega) / s;
     const double wb = std::sin(fraction * omega) / s;
-    unit_vector p{wa * a[0] + wb * b[0], wa * a[1] + wb * b[1], wa * a[2] + wb * b[2]};
+    UnitVector p{wa * a[0] + wb * b[0], wa * a[1] + wb * b[1], wa * a[2] + wb * b[2]};
     const double length = norm(p);
     for (double& v : p) {
         v /= length;

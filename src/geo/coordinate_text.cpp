@@ -49,11 +49,11 @@ double leading_number(const char* text, const char** end) {
     return std::strtod(std::string(start, p).c_str(), nullptr);
 }
 
-form_coordinate read_form_coordinate(const char* text, form_axis axis) {
+FormCoordinate read_form_coordinate(const char* text, FormAxis axis) {
     const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     const char* end = nullptr;
     const double value = leading_number(text, &end);
-    const form_coordinate as_read{value, false};
+    const FormCoordinate as_read{value, false};
     const char* start = text;
     while (std::isspace(static_cast<unsigned char>(*start))) {
         ++start;
@@ -72,7 +72,7 @@ form_coordinate read_form_coordinate(const char* text, form_axis axis) {
     }
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     bool opposite = letter == 'S';
-    if (axis == form_axis::longitude) {
+    if (axis == FormAxis::longitude) {
         // Straight after a whole number an E is an exponent left unfinished ("1e"), as the
         // forms have always read it.
         const char* point = std::find(start, end, '.');
@@ -83,5 +83,5 @@ form_coordinate read_form_coordinate(const char* text, form_axis axis) {
     }
     for (++p; *p == ' '; ++p) {
     }
-    return *p == '\0' ? form_coordinate{-value, true} : as_read;
+    return *p == '\0' ? FormCoordinate{-value, true} : as_read;
 }

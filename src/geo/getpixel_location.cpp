@@ -263,12 +263,12 @@ constexpr double kQuadrantGuard = 1e-6;
 
 }  // namespace
 
-great_circle great_circle_from_home(double latitude_deg, double west_longitude_deg) {
+GreatCircle great_circle_from_home(double latitude_deg, double west_longitude_deg) {
     const double b = latitude_deg * kPi / kHalfTurnDegrees;
     const Spherical sphere =
         spherical_from({b, std::sin(b), std::cos(b)}, west_longitude_deg * kPi / kHalfTurnDegrees);
     const double c = bearing_angle(sphere.none, sphere.west, sphere.cosine);
-    return great_circle{c, sphere.d, bearing_degrees(c), distance_miles(sphere.d)};
+    return GreatCircle{c, sphere.d, bearing_degrees(c), distance_miles(sphere.d)};
 }
 
 double bearing_degrees(double c) {

@@ -22,7 +22,7 @@ inline constexpr double kPointerRadius = 212.0;
 
 // The great circle from the home station qth to a point: the bearing angle c and the central
 // angle d the map projects, and the bearing and distance they give.
-struct great_circle {
+struct GreatCircle {
     double c_rad;  // bearing angle, clockwise from North, 0 to 2 pi
     double d_rad;  // central angle, 0 to pi
     double bearing_deg;
@@ -30,7 +30,7 @@ struct great_circle {
 };
 
 // latitude_deg North positive, west_longitude_deg West positive, as the records hold them.
-great_circle great_circle_from_home(double latitude_deg, double west_longitude_deg);
+GreatCircle great_circle_from_home(double latitude_deg, double west_longitude_deg);
 
 // latitude_min, longitude_min: whole minutes of arc, North and East positive.
 // Sets bearing, distance, x and y; with heading exactly 1 also xpointer and ypointer.

@@ -113,8 +113,8 @@ bool is_latitude(char hemisphere) {
 
 }  // namespace
 
-std::optional<hemisphere_point> parse_hemisphere_coordinates(std::string_view text,
-                                                             longitude_sign sign) {
+std::optional<HemispherePoint> parse_hemisphere_coordinates(std::string_view text,
+                                                            LongitudeSign sign) {
     Reader reader{text};
     const auto first = reader.coordinate();
     if (!first) {
@@ -132,6 +132,6 @@ std::optional<hemisphere_point> parse_hemisphere_coordinates(std::string_view te
         return std::nullopt;
     }
     const bool east = lon_letter == 'E';
-    const bool east_positive = sign == longitude_sign::east_positive;
-    return hemisphere_point{lat_letter == 'N' ? lat : -lat, east == east_positive ? lon : -lon};
+    const bool east_positive = sign == LongitudeSign::east_positive;
+    return HemispherePoint{lat_letter == 'N' ? lat : -lat, east == east_positive ? lon : -lon};
 }

@@ -7,9 +7,9 @@
 
 // Which way the longitude counts in the result: the records hold it West positive, the
 // map's points East positive.
-enum class longitude_sign { east_positive, west_positive };
+enum class LongitudeSign { east_positive, west_positive };
 
-struct hemisphere_point {
+struct HemispherePoint {
     double latitude;   // degrees, North positive
     double longitude;  // degrees, signed as asked
 };
@@ -20,5 +20,5 @@ struct hemisphere_point {
 // the letters say; blanks, a comma or a degree sign may stand between the parts. The numbers
 // carry no sign; the latitude is at most 90 and the longitude at most 180 degrees. Anything
 // else gives nothing.
-std::optional<hemisphere_point> parse_hemisphere_coordinates(std::string_view text,
-                                                             longitude_sign sign);
+std::optional<HemispherePoint> parse_hemisphere_coordinates(std::string_view text,
+                                                            LongitudeSign sign);

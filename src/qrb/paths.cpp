@@ -17,7 +17,7 @@ constexpr double kCircumferenceMi = 360.0 * kMilesPerDegree;
 Paths paths_between(const Station& home, const Station& target) {
     qth.latitude = home.latitude_deg;
     qth.longitude = home.west_longitude_deg;
-    const great_circle sp = great_circle_from_home(target.latitude_deg, target.west_longitude_deg);
+    const GreatCircle sp = great_circle_from_home(target.latitude_deg, target.west_longitude_deg);
     const bool has_bearing = sp.d_rad > kNoDirectionRad && kPi - sp.d_rad > kNoDirectionRad;
     // The long path leaves in the opposite direction and goes the rest of the way round.
     double lp_bearing = sp.bearing_deg + kHalfTurnDegrees;

@@ -82,12 +82,12 @@ enum class Verdict { accepted, rejected, empty };
 // A number as the form reads it (decimal only), within -limit to limit; 0 only when typed as "0"
 // itself, so that text without a number is not taken for the equator or Greenwich. When a
 // hemisphere letter turned its sign, the field shows the number it stands for.
-std::optional<double> coordinate(const char* text, form_axis axis, int row, QthText prompt) {
+std::optional<double> coordinate(const char* text, FormAxis axis, int row, QthText prompt) {
     if (*text == '\0') {
         return std::nullopt;
     }
-    const double limit = axis == form_axis::latitude ? 90 : 180;
-    const form_coordinate read = read_form_coordinate(text, axis);
+    const double limit = axis == FormAxis::latitude ? 90 : 180;
+    const FormCoordinate read = read_form_coordinate(text, axis);
     const double v = read.degrees;
     if (!(v >= -limit && v <= limit)) {  // also rejects "nan"
         return std::nullopt;
@@ -147,7 +147,7 @@ Verdict accept_latitude(const char* text) {
         qth.longitude = grid->longitude;
         return Verdict::accepted;
     }
-    const auto value = coordinate(text, form_axis::latitude, kLatitudeRow, kLatitudePrompt);
+    const auto value = coordinate(text, FormAxis::latitude, kLatitudeRow, kLatitudePrompt);
     if (!value) {
         return Verdict::rejected;
     }
@@ -156,7 +156,7 @@ Verdict accept_latitude(const char* text) {
 }
 
 Verdict accept_longitude(const char* text) {
-    const auto value = coordinate(text, form_axis::longitude, kLongitudeRow, kLongitudePrompt);
+    const auto value = coordinate(text, FormAxis::longitude, kLongitudeRow, kLongitudePrompt);
     if (!value) {
         return Verdict::rejected;
     }

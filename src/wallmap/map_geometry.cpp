@@ -107,10 +107,10 @@ class MapFrame::Sink {
     bool open_ = false;
 };
 
-MapFrame::MapFrame(const azimuthal_view& view, page_point centre, double radius_mm)
+MapFrame::MapFrame(const AzimuthalView& view, page_point centre, double radius_mm)
     : view_(view), centre_(centre), radius_(radius_mm) {}
 
-page_point MapFrame::place(polar_position where) const {
+page_point MapFrame::place(PolarPosition where) const {
     const double r = where.angle_rad / kPi * radius_;
     return {centre_.x + r * std::sin(where.bearing_rad),
             centre_.y - r * std::cos(where.bearing_rad)};
@@ -120,12 +120,12 @@ page_point MapFrame::rim(double bearing_rad) const {
     return place({kPi, bearing_rad});
 }
 
-bool MapFrame::visible(const unit_vector& p) const {
+bool MapFrame::visible(const UnitVector& p) const {
     return look_at(view_, p).angle_rad < kPi - kAntipodeCap;
 }
 
-MapFrame::Sample MapFrame::sample(const unit_vector& p) const {
-    const polar_position polar = look_at(view_, p);
+MapFrame::Sample MapFrame::sample(const UnitVector& p) const {
+    const PolarPosition polar = look_at(view_, p);
     return {p, polar, place(polar), polar.angle_rad < kPi - kAntipodeCap};
 }
 

@@ -16,7 +16,7 @@ using page_line = std::vector<page_point>;
 // One vertex of a line on the earth; coast_to_next is false for an edge that is no coast
 // (the source's cuts along the 180th meridian and round the South Pole).
 struct earth_vertex {
-    unit_vector at;
+    UnitVector at;
     bool coast_to_next = true;
 };
 using earth_line = std::vector<earth_vertex>;
@@ -24,19 +24,19 @@ using earth_line = std::vector<earth_vertex>;
 class MapFrame {
   public:
     // centre and radius of the map disc in millimetres; the rim stands for the antipode.
-    MapFrame(const azimuthal_view& view, page_point centre, double radius_mm);
+    MapFrame(const AzimuthalView& view, page_point centre, double radius_mm);
 
-    const azimuthal_view& view() const { return view_; }
+    const AzimuthalView& view() const { return view_; }
     page_point centre() const { return centre_; }
     double radius_mm() const { return radius_; }
 
     // The page position of a point at a central angle and bearing from home.
-    page_point place(polar_position where) const;
-    page_point place_point(const unit_vector& p) const { return place(look_at(view_, p)); }
+    page_point place(PolarPosition where) const;
+    page_point place_point(const UnitVector& p) const { return place(look_at(view_, p)); }
     // The point on the rim at a bearing (radians).
     page_point rim(double bearing_rad) const;
     // Whether a point lies on the map, away from the antipode's tiny cap that stands for the rim.
-    bool visible(const unit_vector& p) const;
+    bool visible(const UnitVector& p) const;
 
     // Lines on the earth as page polylines, broken where they run into the antipode and, when
     // coast_only, at edges that are no coast. closed: the last vertex joins the first.
@@ -49,20 +49,20 @@ class MapFrame {
 
   private:
     struct Sample {
-        unit_vector at;
-        polar_position polar;
+        UnitVector at;
+        PolarPosition polar;
         page_point page;
         bool visible;
     };
     class Sink;
 
-    Sample sample(const unit_vector& p) const;
+    Sample sample(const UnitVector& p) const;
     Sample crossing(const Sample& in, const Sample& out) const;
     void walk_edge(const Sample& a, const Sample& b, int depth, Sink& sink) const;
     void walk(const earth_line& line, bool closed, bool break_at_cuts, Sink& sink) const;
     void append_rim(page_line& out, double from_bearing, double to_bearing) const;
 
-    azimuthal_view view_;
+    AzimuthalView view_;
     page_point centre_;
     double radius_;
 };

@@ -153,7 +153,7 @@ class MapPainter {
         set_font(cr_, 1.45 * layout_.small_font, true);
         for (int field_lat = 0; field_lat < 18; ++field_lat) {
             for (int field_lon = 0; field_lon < 18; ++field_lon) {
-                const polar_position where =
+                const PolarPosition where =
                     look_at(frame_.view(),
                             to_unit_vector(-85.0 + 10.0 * field_lat, -170.0 + 20.0 * field_lon));
                 const std::array<char, 3> name{static_cast<char>('A' + field_lon),
@@ -261,7 +261,7 @@ class MapPainter {
         cairo_font_extents_t fe;
         cairo_font_extents(cr_, &fe);
         for (const map_place& place : request_.prefixes) {
-            const polar_position where =
+            const PolarPosition where =
                 look_at(frame_.view(), to_unit_vector(place.latitude, place.longitude_east));
             if (where.angle_rad > 0.985 * kPi) {
                 continue;  // pressed against the rim

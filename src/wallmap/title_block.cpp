@@ -110,7 +110,7 @@ void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout
     // Short and long path to each target, as many as the block has room for.
     y = std::max(y, sy) + 4.5 * unit;
     const double bottom = l.height - l.margin - 3.0 * unit;
-    const azimuthal_view view = view_from(home.latitude, home.longitude_east);
+    const AzimuthalView view = view_from(home.latitude, home.longitude_east);
     if (!request.targets.empty() && y < bottom) {
         const std::array<double, 3> columns{left, left + 0.3 * (right - left),
                                             left + 0.6 * (right - left)};
@@ -124,7 +124,7 @@ void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout
             if (y > bottom) {
                 break;
             }
-            const polar_position where =
+            const PolarPosition where =
                 look_at(view, to_unit_vector(target.latitude, target.longitude_east));
             const double bearing = where.bearing_rad / kDegree;
             const double km = where.angle_rad / kDegree * kKmPerDegree;

@@ -73,13 +73,13 @@ TEST(LeadingNumber, ReadsOnlyTheDecimalNumberATextStartsWith) {
 
 struct FormText {
     const char* text;
-    form_axis axis;
+    FormAxis axis;
     double degrees;  // North and West positive, as the forms store them
     bool turned;
 };
 
-constexpr auto kLat = form_axis::latitude;
-constexpr auto kLon = form_axis::longitude;
+constexpr auto kLat = FormAxis::latitude;
+constexpr auto kLon = FormAxis::longitude;
 
 // S after a latitude and E after a longitude turn an unsigned number, with at most one blank
 // or degree sign (CP437 0xF8, or UTF-8 as a script types it) between and only blanks after.
@@ -132,7 +132,7 @@ const FormText kFormTexts[] = {
 
 TEST(FormCoordinate, TurnsTheSignOnlyForATrailingSouthOrEast) {
     for (const FormText& c : kFormTexts) {
-        const form_coordinate read = read_form_coordinate(c.text, c.axis);
+        const FormCoordinate read = read_form_coordinate(c.text, c.axis);
         EXPECT_EQ(read.degrees, c.degrees) << c.text;
         EXPECT_EQ(read.turned, c.turned) << c.text;
         if (!c.turned) {

@@ -35,11 +35,11 @@ TEST(HemisphereCoordinates, ReadsTheFormsHamsWrite) {
         {"  12N 5E  ", 12.0, -5.0},
     };
     for (const auto& c : cases) {
-        const auto west = parse_hemisphere_coordinates(c.text, longitude_sign::west_positive);
+        const auto west = parse_hemisphere_coordinates(c.text, LongitudeSign::west_positive);
         ASSERT_TRUE(west.has_value()) << c.text;
         EXPECT_DOUBLE_EQ(west->latitude, c.latitude) << c.text;
         EXPECT_DOUBLE_EQ(west->longitude, c.west) << c.text;
-        const auto east = parse_hemisphere_coordinates(c.text, longitude_sign::east_positive);
+        const auto east = parse_hemisphere_coordinates(c.text, LongitudeSign::east_positive);
         ASSERT_TRUE(east.has_value()) << c.text;
         EXPECT_DOUBLE_EQ(east->latitude, c.latitude) << c.text;
         EXPECT_DOUBLE_EQ(east->longitude, -c.west) << c.text;
@@ -50,7 +50,7 @@ TEST(HemisphereCoordinates, RefusesWhatIsNotOnePlace) {
     for (const char* text : {"", "N", "47.6N", "47.6 122.33", "47.6N 122.33N", "122W 47E", "91N 0E",
                              "0N 180.5E", "-47.6N 122.33W", "47.6N 122.33W x", "47.6.1N 0E",
                              "47.6N 122.33W 5N", "NN47 5E", ".N 5E", "W1"}) {
-        EXPECT_FALSE(parse_hemisphere_coordinates(text, longitude_sign::west_positive).has_value())
+        EXPECT_FALSE(parse_hemisphere_coordinates(text, LongitudeSign::west_positive).has_value())
             << text;
     }
 }
@@ -69,7 +69,7 @@ TEST(AzimuthalView, BearingAndDistanceAgreeWithGeod) {
     };
     constexpr double kKmPerRadian = 6366.7070195;
     for (const auto& c : cases) {
-        const polar_position p =
+        const PolarPosition p =
             look_at(view_from(c.home_lat, c.home_lon), to_unit_vector(c.lat, c.lon));
         EXPECT_NEAR(std::fmod(p.bearing_rad / kDegree + 360.0, 360.0), c.bearing_deg, 1e-5);
         EXPECT_NEAR(p.angle_rad * kKmPerRadian, c.km, 1e-3);
@@ -81,12 +81,12 @@ TEST(AzimuthalView, BearingAndDistanceAgreeWithGeod) {
 TEST(AzimuthalView, AgreesWithTheScreenMapsBearingAndDistance) {
     qth.latitude = 47.6;
     qth.longitude = 122.33;
-    const azimuthal_view view = view_from(47.6, -122.33);
+    const AzimuthalView view = view_from(47.6, -122.33);
     for (const auto& [lat_min, lon_min] :
          {std::pair{3090, -7}, std::pair{-2032, 9073}, std::pair{0, 0}, std::pair{-5000, 3000}}) {
         getpixel_location(static_cast<std::int16_t>(lat_min), static_cast<std::int16_t>(lon_min),
                           0);
-        const polar_position p = look_at(view, to_unit_vector(lat_min / 60.0, lon_min / 60.0));
+        const PolarPosition p = look_at(view, to_unit_vector(lat_min / 60.0, lon_min / 60.0));
         EXPECT_NEAR(std::fmod(p.bearing_rad / kDegree + 360.0, 360.0), bearing, 1e-6);
         EXPECT_NEAR(p.angle_rad / kDegree * kMilesPerDegree, distance, 1e-4);
     }
@@ -95,13 +95,13 @@ TEST(AzimuthalView, AgreesWithTheScreenMapsBearingAndDistance) {
 // At the North Pole "up" is the meridian opposite the home's own, and everything else
 // follows from it; the arc-cosine formulas lose their digits there.
 TEST(AzimuthalView, StaysDefinedAtAPole) {
-    const azimuthal_view pole = view_from(90.0, 0.0);
+    const AzimuthalView pole = view_from(90.0, 0.0);
     const struct {
         double lon;
         double bearing_deg;
     } cases[] = {{180.0, 0.0}, {90.0, 90.0}, {0.0, 180.0}, {-90.0, -90.0}, {45.0, 135.0}};
     for (const auto& c : cases) {
-        const polar_position p = look_at(pole, to_unit_vector(-60.0, c.lon));
+        const PolarPosition p = look_at(pole, to_unit_vector(-60.0, c.lon));
         EXPECT_NEAR(p.bearing_rad / kDegree, c.bearing_deg, 1e-9) << c.lon;
         EXPECT_NEAR(p.angle_rad / kDegree, 150.0, 1e-9) << c.lon;
     }
@@ -109,22 +109,21 @@ TEST(AzimuthalView, StaysDefinedAtAPole) {
 }
 
 TEST(AzimuthalView, PointAtUndoesLookAt) {
-    const azimuthal_view view = view_from(-33.87, 151.21);
+    const AzimuthalView view = view_from(-33.87, 151.21);
     for (const auto& [lat, lon] : {std::pair{51.5, -0.12}, std::pair{-89.0, 20.0},
                                    std::pair{33.8, -28.7}, std::pair{10.0, 170.0}}) {
-        const geo_degrees back =
-            to_degrees(point_at(view, look_at(view, to_unit_vector(lat, lon))));
+        const GeoDegrees back = to_degrees(point_at(view, look_at(view, to_unit_vector(lat, lon))));
         EXPECT_NEAR(back.latitude, lat, 1e-9);
         EXPECT_NEAR(back.longitude_east, lon, 1e-9);
     }
 }
 
 TEST(AzimuthalView, GreatCircleMidpointLiesHalfWay) {
-    const unit_vector a = to_unit_vector(0.0, 0.0), b = to_unit_vector(0.0, 90.0);
-    const geo_degrees mid = to_degrees(along_great_circle(a, b, 0.5));
+    const UnitVector a = to_unit_vector(0.0, 0.0), b = to_unit_vector(0.0, 90.0);
+    const GeoDegrees mid = to_degrees(along_great_circle(a, b, 0.5));
     EXPECT_NEAR(mid.latitude, 0.0, 1e-12);
     EXPECT_NEAR(mid.longitude_east, 45.0, 1e-12);
-    const geo_degrees pole_way =
+    const GeoDegrees pole_way =
         to_degrees(along_great_circle(to_unit_vector(80.0, 0.0), to_unit_vector(80.0, 180.0), 0.5));
     EXPECT_NEAR(pole_way.latitude, 90.0, 1e-9);
 }

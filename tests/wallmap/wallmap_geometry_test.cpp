@@ -45,7 +45,7 @@ earth_line square(double lat, double lon) {
     }
     earth_line dense;
     for (std::size_t k = 0; k < ring.size(); ++k) {
-        const unit_vector a = ring[k].at, b = ring[(k + 1) % ring.size()].at;
+        const UnitVector a = ring[k].at, b = ring[(k + 1) % ring.size()].at;
         for (int s = 0; s < 10; ++s) {
             dense.push_back({along_great_circle(a, b, s / 10.0)});
         }
@@ -85,7 +85,7 @@ TEST(MapAreas, LandShowsWhereItLiesWhereverTheAntipodeFalls) {
          {{5.5, 0}, {20, 20}, {-60, 0}}},
     };
     for (const AreaCase& c : cases) {
-        const azimuthal_view view = view_from(c.home_lat, c.home_lon);
+        const AzimuthalView view = view_from(c.home_lat, c.home_lon);
         const MapFrame frame(view, kCentre, kRadius);
         const std::vector<page_line> loops = frame.areas({square(0.0, 0.0)});
         ASSERT_FALSE(loops.empty()) << c.name;
