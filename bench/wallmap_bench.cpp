@@ -15,7 +15,7 @@
 namespace {
 
 // Seattle, with everything on: grid, borders, the shipped database's prefixes, three paths.
-wallmap_request seattle(output_format format, paper_size paper) {
+wallmap_request seattle(output_format format, PaperSize paper) {
     wallmap_request request;
     request.paper = paper;
     request.format = format;

@@ -5,7 +5,7 @@
 namespace {
 
 // What a command line the parser accepts leaves for the map to rely on.
-bool usable(const map_options& o) {
+bool usable(const MapOptions& o) {
     if (o.help) {
         return true;
     }
@@ -17,7 +17,7 @@ bool usable(const map_options& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const parsed_options parsed = parse_options(input_arguments(input_text(data, size)));
+    const ParsedOptions parsed = parse_options(input_arguments(input_text(data, size)));
     check(!parsed.error.empty() || usable(parsed.options));
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-Layout layout_for(const paper_size& paper) {
+Layout layout_for(const PaperSize& paper) {
     Layout l{};
     l.width = paper.width_mm;
     l.height = paper.height_mm;
@@ -50,7 +50,7 @@ void text_right(cairo_t* cr, double x, double y, const std::string& text) {
     text_at(cr, x - measure(cr, text).width, y, text);
 }
 
-void text_centred(cairo_t* cr, page_point at, const std::string& text) {
+void text_centred(cairo_t* cr, PagePoint at, const std::string& text) {
     cairo_text_extents_t ext;
     cairo_text_extents(cr, text.c_str(), &ext);
     text_at(cr, at.x - ext.x_advance / 2.0, at.y - (ext.y_bearing + ext.height / 2.0), text);
@@ -73,10 +73,10 @@ std::string format_number(double value, int decimals) {
     return buffer.data();
 }
 
-const char* unit_name(map_unit unit) {
-    return unit == map_unit::km ? "km" : "mi";
+const char* unit_name(MapUnit unit) {
+    return unit == MapUnit::km ? "km" : "mi";
 }
 
-double unit_km(map_unit unit) {
-    return unit == map_unit::km ? 1.0 : kKmPerMile;
+double unit_km(MapUnit unit) {
+    return unit == MapUnit::km ? 1.0 : kKmPerMile;
 }

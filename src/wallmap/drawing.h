@@ -32,14 +32,14 @@ inline constexpr Colour kHome{0.85, 0.05, 0.05};
 // Where everything goes on a portrait page, in millimetres.
 struct Layout {
     double width, height, margin;
-    page_point centre;
+    PagePoint centre;
     double radius;        // map disc
     double ring;          // width of the compass ring outside it
     double compass_font;  // its numbers
     double small_font;    // prefixes
     double title_top;     // the title block, down to the bottom margin
 };
-Layout layout_for(const paper_size& paper);
+Layout layout_for(const PaperSize& paper);
 
 // Kilometres of the earth per millimetre of the map, along every line from home.
 double km_per_mm(const Layout& layout);
@@ -56,7 +56,7 @@ void text_at(cairo_t* cr, double x, double y, const std::string& text);
 // Right end of the baseline at (x, y).
 void text_right(cairo_t* cr, double x, double y, const std::string& text);
 // The ink of the text centred on the point.
-void text_centred(cairo_t* cr, page_point at, const std::string& text);
+void text_centred(cairo_t* cr, PagePoint at, const std::string& text);
 // Over the map a text gets a thin outline of paper colour, so that it stays readable on
 // coasts, borders and grid lines.
 void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Colour ink,
@@ -64,8 +64,8 @@ void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Co
 std::string format_number(double value, int decimals);
 
 // The distance unit's name and its kilometres.
-const char* unit_name(map_unit unit);
-double unit_km(map_unit unit);
+const char* unit_name(MapUnit unit);
+double unit_km(MapUnit unit);
 
 // The map disc with everything on it and the compass ring round it.
 void paint_map(cairo_t* cr, const wallmap_request& request, const Layout& layout);

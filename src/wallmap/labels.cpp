@@ -3,19 +3,19 @@
 #include <array>
 #include <cmath>
 
-bool overlap(const label_box& a, const label_box& b) {
+bool overlap(const LabelBox& a, const LabelBox& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool LabelSpace::is_free(const label_box& box) const {
-    for (const page_point corner :
-         {page_point{box.left, box.top}, page_point{box.right, box.top},
-          page_point{box.left, box.bottom}, page_point{box.right, box.bottom}}) {
+bool LabelSpace::is_free(const LabelBox& box) const {
+    for (const PagePoint corner :
+         {PagePoint{box.left, box.top}, PagePoint{box.right, box.top},
+          PagePoint{box.left, box.bottom}, PagePoint{box.right, box.bottom}}) {
         if (std::hypot(corner.x - centre_.x, corner.y - centre_.y) > radius_) {
             return false;
         }
     }
-    for (const label_box& other : taken_) {
+    for (const LabelBox& other : taken_) {
         if (overlap(box, other)) {
             return false;
         }
@@ -23,11 +23,11 @@ bool LabelSpace::is_free(const label_box& box) const {
     return true;
 }
 
-std::optional<label_box> LabelSpace::place(page_point at, double width_mm, double height_mm,
-                                           double gap_mm) {
+std::optional<LabelBox> LabelSpace::place(PagePoint at, double width_mm, double height_mm,
+                                          double gap_mm) {
     const double w = width_mm, h = height_mm, g = gap_mm;
     // Left top corners of the candidate spots, in order of preference.
-    const std::array<page_point, 8> spots = {{
+    const std::array<PagePoint, 8> spots = {{
         {at.x + g, at.y - h / 2},      // right
         {at.x - g - w, at.y - h / 2},  // left
         {at.x - w / 2, at.y - g - h},  // above
@@ -37,8 +37,8 @@ std::optional<label_box> LabelSpace::place(page_point at, double width_mm, doubl
         {at.x + g, at.y + g},          // below right
         {at.x - g - w, at.y + g},      // below left
     }};
-    for (const page_point& spot : spots) {
-        const label_box box{spot.x, spot.y, spot.x + w, spot.y + h};
+    for (const PagePoint& spot : spots) {
+        const LabelBox box{spot.x, spot.y, spot.x + w, spot.y + h};
         if (is_free(box)) {
             taken_.push_back(box);
             return box;

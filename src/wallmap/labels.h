@@ -7,28 +7,28 @@
 
 #include "wallmap/map_geometry.h"
 
-struct label_box {
+struct LabelBox {
     double left, top, right, bottom;  // millimetres on the page
 };
 
-bool overlap(const label_box& a, const label_box& b);
+bool overlap(const LabelBox& a, const LabelBox& b);
 
 class LabelSpace {
   public:
     // Labels must stay inside the circle of this centre and radius.
-    LabelSpace(page_point centre, double radius_mm) : centre_(centre), radius_(radius_mm) {}
+    LabelSpace(PagePoint centre, double radius_mm) : centre_(centre), radius_(radius_mm) {}
 
     // Marks a box as taken (a marker, a label placed by other rules).
-    void take(const label_box& box) { taken_.push_back(box); }
-    bool is_free(const label_box& box) const;
+    void take(const LabelBox& box) { taken_.push_back(box); }
+    bool is_free(const LabelBox& box) const;
 
     // Finds a spot for a label of the given size beside the point, gap millimetres away:
     // right of it, left, above, below, then the four corners. The spot is taken; the result
     // is the label's box.
-    std::optional<label_box> place(page_point at, double width_mm, double height_mm, double gap_mm);
+    std::optional<LabelBox> place(PagePoint at, double width_mm, double height_mm, double gap_mm);
 
   private:
-    page_point centre_;
+    PagePoint centre_;
     double radius_;
-    std::vector<label_box> taken_;
+    std::vector<LabelBox> taken_;
 };

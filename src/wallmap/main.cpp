@@ -61,7 +61,7 @@ std::string target_label(const Station& target) {
 
 // The title block's date: --date, else SOURCE_DATE_EPOCH (for reproducible output), else
 // today's local date.
-std::string map_date(const map_options& options) {
+std::string map_date(const MapOptions& options) {
     if (options.date) {
         return *options.date;
     }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     // A file-size limit fails the write, which is then told and its temporary removed,
     // rather than killing the program with a piece of the map left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    const parsed_options parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.options.help) {
         std::fputs(kUsage, stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) {
         return complain(kWrongUse, parsed.error);
     }
-    const map_options& options = parsed.options;
+    const MapOptions& options = parsed.options;
 
     wallmap_request request;
     request.paper = options.paper ? *options.paper

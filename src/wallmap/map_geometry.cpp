@@ -22,7 +22,7 @@ constexpr int kMaxDepth = 40;
 constexpr int kCrossingSteps = 60;
 constexpr double kRimStep = kPi / 360.0;  // half a degree of rim between joined pieces
 
-double distance(page_point a, page_point b) {
+double distance(PagePoint a, PagePoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
@@ -32,11 +32,11 @@ double turn(double radians) {
 }
 
 // Twice the signed area; positive when the outline runs clockwise on the page (y down).
-double clockwise_area(const page_line& line) {
+double clockwise_area(const PageLine& line) {
     double sum = 0.0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        const page_point& p = line[i];
-        const page_point& q = line[(i + 1) % line.size()];
+        const PagePoint& p = line[i];
+        const PagePoint& q = line[(i + 1) % line.size()];
         sum += p.x * q.y - q.x * p.y;
     }
     return sum;
@@ -50,28 +50,28 @@ double clockwise_area(const page_line& line) {
 class MapFrame::Sink {
   public:
     struct Piece {
-        page_line points;
+        PageLine points;
         bool from_first_vertex = false;
         bool has_entry = false, has_exit = false, ended = false;
         double entry = 0.0, exit = 0.0;  // bearings, radians
     };
 
-    void start(page_point first, bool at_first_vertex) {
+    void start(PagePoint first, bool at_first_vertex) {
         pieces_.push_back({{first}, at_first_vertex});
         open_ = true;
     }
-    void enter(double bearing, page_point first) {
+    void enter(double bearing, PagePoint first) {
         start(first, false);
         pieces_.back().has_entry = true;
         pieces_.back().entry = bearing;
     }
     // Points closer together than print can show are left out.
-    void point(page_point p) {
+    void point(PagePoint p) {
         if (open_ && distance(pieces_.back().points.back(), p) >= kMinSpacing) {
             pieces_.back().points.push_back(p);
         }
     }
-    void leave(double bearing, page_point last) {
+    void leave(double bearing, PagePoint last) {
         point(last);
         if (open_) {
             pieces_.back().has_exit = true;
@@ -107,16 +107,16 @@ class MapFrame::Sink {
     bool open_ = false;
 };
 
-MapFrame::MapFrame(const AzimuthalView& view, page_point centre, double radius_mm)
+MapFrame::MapFrame(const AzimuthalView& view, PagePoint centre, double radius_mm)
     : view_(view), centre_(centre), radius_(radius_mm) {}
 
-page_point MapFrame::place(PolarPosition where) const {
+PagePoint MapFrame::place(PolarPosition where) const {
     const double r = where.angle_rad / kPi * radius_;
     return {centre_.x + r * std::sin(where.bearing_rad),
             centre_.y - r * std::cos(where.bearing_rad)};
 }
 
-page_point MapFrame::rim(double bearing_rad) const {
+PagePoint MapFrame::rim(double bearing_rad) const {
     return place({kPi, bearing_rad});
 }
 
@@ -162,7 +162,7 @@ void MapFrame::walk_edge(const Sample& a, const Sample& b, int depth, Sink& sink
     const double chord = distance(a.page, b.page);
     if (chord > kSmallChord && depth < kMaxDepth) {
         const Sample m = sample(along_great_circle(a.at, b.at, 0.5));
-        const page_point middle{0.5 * (a.page.x + b.page.x), 0.5 * (a.page.y + b.page.y)};
+        const PagePoint middle{0.5 * (a.page.x + b.page.x), 0.5 * (a.page.y + b.page.y)};
         if (chord > kLongChord || !m.visible || distance(m.page, middle) > kMaxDeviation) {
             walk_edge(a, m, depth + 1, sink);
             walk_edge(m, b, depth + 1, sink);
@@ -172,7 +172,7 @@ void MapFrame::walk_edge(const Sample& a, const Sample& b, int depth, Sink& sink
     sink.point(b.page);
 }
 
-void MapFrame::walk(const earth_line& line, bool closed, bool break_at_cuts, Sink& sink) const {
+void MapFrame::walk(const EarthLine& line, bool closed, bool break_at_cuts, Sink& sink) const {
     if (line.empty()) {
         return;
     }
@@ -195,10 +195,10 @@ void MapFrame::walk(const earth_line& line, bool closed, bool break_at_cuts, Sin
     }
 }
 
-std::vector<page_line> MapFrame::lines(const earth_line& line, bool closed, bool coast_only) const {
+std::vector<PageLine> MapFrame::lines(const EarthLine& line, bool closed, bool coast_only) const {
     Sink sink;
     walk(line, closed, coast_only, sink);
-    std::vector<page_line> out;
+    std::vector<PageLine> out;
     for (Sink::Piece& piece : sink.finish(closed)) {
         if (closed && !piece.ended && !piece.has_entry && piece.from_first_vertex) {
             piece.points.push_back(piece.points.front());  // the whole line, all round
@@ -212,7 +212,7 @@ std::vector<page_line> MapFrame::lines(const earth_line& line, bool closed, bool
 
 // Along the rim with bearings growing (clockwise on the page), which keeps the land that
 // lies right of every ring on the right.
-void MapFrame::append_rim(page_line& out, double from_bearing, double to_bearing) const {
+void MapFrame::append_rim(PageLine& out, double from_bearing, double to_bearing) const {
     const double sweep = turn(to_bearing - from_bearing);
     const int steps = static_cast<int>(std::ceil(sweep / kRimStep));
     for (int k = 1; k < steps; ++k) {
@@ -220,10 +220,10 @@ void MapFrame::append_rim(page_line& out, double from_bearing, double to_bearing
     }
 }
 
-std::vector<page_line> MapFrame::areas(const std::vector<earth_line>& rings) const {
-    std::vector<page_line> loops;
+std::vector<PageLine> MapFrame::areas(const std::vector<EarthLine>& rings) const {
+    std::vector<PageLine> loops;
     std::vector<Sink::Piece> cut;  // pieces from the rim back to the rim
-    for (const earth_line& ring : rings) {
+    for (const EarthLine& ring : rings) {
         Sink sink;
         walk(ring, true, false, sink);
         for (Sink::Piece& piece : sink.finish(true)) {
@@ -253,7 +253,7 @@ std::vector<page_line> MapFrame::areas(const std::vector<earth_line>& rings) con
             if (used[start]) {
                 continue;
             }
-            page_line loop;
+            PageLine loop;
             std::size_t current = start;
             while (!used[current]) {
                 used[current] = true;
@@ -269,10 +269,10 @@ std::vector<page_line> MapFrame::areas(const std::vector<earth_line>& rings) con
         // Nothing reaches the antipode. The outline farthest out shows which side of it the
         // land is: one that runs anticlockwise on the page has the land outside, round the
         // antipode, so the whole rim closes it.
-        const page_line* outermost = nullptr;
+        const PageLine* outermost = nullptr;
         double farthest = -1.0;
-        for (const page_line& loop : loops) {
-            for (const page_point& p : loop) {
+        for (const PageLine& loop : loops) {
+            for (const PagePoint& p : loop) {
                 const double r = distance(p, centre_);
                 if (r > farthest) {
                     farthest = r;
@@ -281,7 +281,7 @@ std::vector<page_line> MapFrame::areas(const std::vector<earth_line>& rings) con
             }
         }
         if (clockwise_area(*outermost) < 0.0) {
-            page_line whole;
+            PageLine whole;
             whole.push_back(rim(0.0));
             append_rim(whole, 0.0, kTwoPi - 1e-9);
             loops.push_back(std::move(whole));

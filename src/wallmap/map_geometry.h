@@ -7,51 +7,51 @@
 
 #include "geo/azimuthal.h"
 
-struct page_point {
+struct PagePoint {
     double x, y;  // millimetres from the page's top left corner
 };
 
-using page_line = std::vector<page_point>;
+using PageLine = std::vector<PagePoint>;
 
 // One vertex of a line on the earth; coast_to_next is false for an edge that is no coast
 // (the source's cuts along the 180th meridian and round the South Pole).
-struct earth_vertex {
+struct EarthVertex {
     UnitVector at;
     bool coast_to_next = true;
 };
-using earth_line = std::vector<earth_vertex>;
+using EarthLine = std::vector<EarthVertex>;
 
 class MapFrame {
   public:
     // centre and radius of the map disc in millimetres; the rim stands for the antipode.
-    MapFrame(const AzimuthalView& view, page_point centre, double radius_mm);
+    MapFrame(const AzimuthalView& view, PagePoint centre, double radius_mm);
 
     const AzimuthalView& view() const { return view_; }
-    page_point centre() const { return centre_; }
+    PagePoint centre() const { return centre_; }
     double radius_mm() const { return radius_; }
 
     // The page position of a point at a central angle and bearing from home.
-    page_point place(PolarPosition where) const;
-    page_point place_point(const UnitVector& p) const { return place(look_at(view_, p)); }
+    PagePoint place(PolarPosition where) const;
+    PagePoint place_point(const UnitVector& p) const { return place(look_at(view_, p)); }
     // The point on the rim at a bearing (radians).
-    page_point rim(double bearing_rad) const;
+    PagePoint rim(double bearing_rad) const;
     // Whether a point lies on the map, away from the antipode's tiny cap that stands for the rim.
     bool visible(const UnitVector& p) const;
 
     // Lines on the earth as page polylines, broken where they run into the antipode and, when
     // coast_only, at edges that are no coast. closed: the last vertex joins the first.
-    std::vector<page_line> lines(const earth_line& line, bool closed, bool coast_only) const;
+    std::vector<PageLine> lines(const EarthLine& line, bool closed, bool coast_only) const;
 
     // Closed land rings (land on the right going round) as page outlines to be filled with
     // the nonzero winding rule: pieces cut off at the antipode are joined along the rim, and
     // land that covers the antipode itself is closed by the whole rim.
-    std::vector<page_line> areas(const std::vector<earth_line>& rings) const;
+    std::vector<PageLine> areas(const std::vector<EarthLine>& rings) const;
 
   private:
     struct Sample {
         UnitVector at;
         PolarPosition polar;
-        page_point page;
+        PagePoint page;
         bool visible;
     };
     class Sink;
@@ -59,10 +59,10 @@ class MapFrame {
     Sample sample(const UnitVector& p) const;
     Sample crossing(const Sample& in, const Sample& out) const;
     void walk_edge(const Sample& a, const Sample& b, int depth, Sink& sink) const;
-    void walk(const earth_line& line, bool closed, bool break_at_cuts, Sink& sink) const;
-    void append_rim(page_line& out, double from_bearing, double to_bearing) const;
+    void walk(const EarthLine& line, bool closed, bool break_at_cuts, Sink& sink) const;
+    void append_rim(PageLine& out, double from_bearing, double to_bearing) const;
 
     AzimuthalView view_;
-    page_point centre_;
+    PagePoint centre_;
     double radius_;
 };

@@ -19,15 +19,15 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
 
-void add_polyline(cairo_t* cr, const page_line& line) {
+void add_polyline(cairo_t* cr, const PageLine& line) {
     cairo_move_to(cr, line.front().x, line.front().y);
     for (std::size_t k = 1; k < line.size(); ++k) {
         cairo_line_to(cr, line[k].x, line[k].y);
     }
 }
 
-void add_lines(cairo_t* cr, const std::vector<page_line>& lines) {
-    for (const page_line& line : lines) {
+void add_lines(cairo_t* cr, const std::vector<PageLine>& lines) {
+    for (const PageLine& line : lines) {
         add_polyline(cr, line);
     }
 }
@@ -83,7 +83,7 @@ class MapPainter {
     }
 
   private:
-    static label_box box_round(page_point p, double half) {
+    static LabelBox box_round(PagePoint p, double half) {
         return {p.x - half, p.y - half, p.x + half, p.y + half};
     }
 
@@ -94,12 +94,12 @@ class MapPainter {
     }
 
     void land_and_sea() {
-        const wallmap_data& data = builtin_wallmap_data();
+        const WallmapData& data = builtin_wallmap_data();
         disc_path(layout_.radius);
         set_colour(cr_, kSea);
         cairo_fill(cr_);
 
-        for (const page_line& loop : frame_.areas(data.land)) {
+        for (const PageLine& loop : frame_.areas(data.land)) {
             add_polyline(cr_, loop);
             cairo_close_path(cr_);
         }
@@ -109,7 +109,7 @@ class MapPainter {
 
         set_colour(cr_, kCoast);
         cairo_set_line_width(cr_, 0.16);
-        for (const earth_line& ring : data.land) {
+        for (const EarthLine& ring : data.land) {
             add_lines(cr_, frame_.lines(ring, true, true));
         }
         cairo_stroke(cr_);
@@ -120,7 +120,7 @@ class MapPainter {
         cairo_set_line_width(cr_, 0.12);
         const std::array<double, 2> dash{0.9, 0.45};
         cairo_set_dash(cr_, dash.data(), 2, 0.0);
-        for (const earth_line& border : builtin_wallmap_data().borders) {
+        for (const EarthLine& border : builtin_wallmap_data().borders) {
             add_lines(cr_, frame_.lines(border, false, false));
         }
         cairo_stroke(cr_);
@@ -132,14 +132,14 @@ class MapPainter {
         cairo_set_source_rgba(cr_, kGrid.r, kGrid.g, kGrid.b, 0.7);
         cairo_set_line_width(cr_, 0.12);
         for (int lon = -180; lon < 180; lon += 20) {
-            earth_line meridian;
+            EarthLine meridian;
             for (int lat = -90; lat <= 90; ++lat) {
                 meridian.push_back({to_unit_vector(lat, lon)});
             }
             add_lines(cr_, frame_.lines(meridian, false, false));
         }
         for (int lat = -80; lat <= 80; lat += 10) {
-            earth_line parallel;
+            EarthLine parallel;
             for (int k = 0; k < 720; ++k) {
                 parallel.push_back({to_unit_vector(lat, -180.0 + 0.5 * k)});
             }
@@ -158,11 +158,11 @@ class MapPainter {
                             to_unit_vector(-85.0 + 10.0 * field_lat, -170.0 + 20.0 * field_lon));
                 const std::array<char, 3> name{static_cast<char>('A' + field_lon),
                                                static_cast<char>('A' + field_lat), '\0'};
-                const page_point at = frame_.place(where);
+                const PagePoint at = frame_.place(where);
                 cairo_text_extents_t ext;
                 cairo_text_extents(cr_, name.data(), &ext);
-                const label_box box{at.x - ext.width / 2.0 - 0.3, at.y - ext.height / 2.0 - 0.3,
-                                    at.x + ext.width / 2.0 + 0.3, at.y + ext.height / 2.0 + 0.3};
+                const LabelBox box{at.x - ext.width / 2.0 - 0.3, at.y - ext.height / 2.0 - 0.3,
+                                   at.x + ext.width / 2.0 + 0.3, at.y + ext.height / 2.0 + 0.3};
                 if (labels_.is_free(box)) {
                     labels_.take(box);
                     fields_.push_back({name.data(), at.x, at.y});
@@ -182,7 +182,7 @@ class MapPainter {
     double ring_step_mm() const {
         return ring_step_units() * unit_km(request_.unit) / km_per_mm(layout_);
     }
-    double ring_step_units() const { return request_.unit == map_unit::km ? 2000.0 : 1000.0; }
+    double ring_step_units() const { return request_.unit == MapUnit::km ? 2000.0 : 1000.0; }
 
     void range_rings() {
         const double step = ring_step_mm();
@@ -205,7 +205,7 @@ class MapPainter {
         for (int k = 1; k * step < layout_.radius - 4.0; ++k) {
             const std::string text =
                 format_number(k * ring_step_units(), 0) + " " + unit_name(request_.unit);
-            const page_point at = frame_.place({k * step / layout_.radius * kPi, 45.0 * kDegree});
+            const PagePoint at = frame_.place({k * step / layout_.radius * kPi, 45.0 * kDegree});
             const TextSize size = measure(cr_, text);
             const double x = at.x + 0.5, y = at.y - 0.5;
             labels_.take({x, y - size.ascent, x + size.width, y + size.descent});
@@ -222,26 +222,26 @@ class MapPainter {
 
     void place_target_labels() {
         set_font(cr_, 1.8 * layout_.small_font, true);
-        for (const map_place& target : request_.targets) {
-            const page_point end = target_point(target);
+        for (const MapPlace& target : request_.targets) {
+            const PagePoint end = target_point(target);
             const TextSize size = measure(cr_, target.label);
             labels_.take(box_round(end, 1.0));
-            const std::optional<label_box> box =
+            const std::optional<LabelBox> box =
                 labels_.place(end, size.width, size.ascent + size.descent, 1.4);
             targets_.push_back({target.label, box ? box->left : end.x + 1.4,
                                 box ? box->top + size.ascent : end.y});
         }
     }
 
-    page_point target_point(const map_place& target) const {
+    PagePoint target_point(const MapPlace& target) const {
         return frame_.place(
             look_at(frame_.view(), to_unit_vector(target.latitude, target.longitude_east)));
     }
 
     // From the centre a great circle is a straight line on this map.
     void draw_paths() {
-        for (const map_place& target : request_.targets) {
-            const page_point end = target_point(target);
+        for (const MapPlace& target : request_.targets) {
+            const PagePoint end = target_point(target);
             set_colour(cr_, kPath);
             cairo_set_line_width(cr_, 0.45);
             cairo_move_to(cr_, layout_.centre.x, layout_.centre.y);
@@ -260,15 +260,15 @@ class MapPainter {
         set_font(cr_, layout_.small_font);
         cairo_font_extents_t fe;
         cairo_font_extents(cr_, &fe);
-        for (const map_place& place : request_.prefixes) {
+        for (const MapPlace& place : request_.prefixes) {
             const PolarPosition where =
                 look_at(frame_.view(), to_unit_vector(place.latitude, place.longitude_east));
             if (where.angle_rad > 0.985 * kPi) {
                 continue;  // pressed against the rim
             }
-            const page_point at = frame_.place(where);
+            const PagePoint at = frame_.place(where);
             const double width = measure(cr_, place.label).width;
-            if (const std::optional<label_box> box =
+            if (const std::optional<LabelBox> box =
                     labels_.place(at, width, fe.ascent + fe.descent, 0.55)) {
                 prefixes_.push_back({place.label, box->left, box->top + fe.ascent});
                 prefix_points_.push_back(at);
@@ -278,7 +278,7 @@ class MapPainter {
 
     void draw_prefixes() {
         set_colour(cr_, kPrefix);
-        for (const page_point& at : prefix_points_) {
+        for (const PagePoint& at : prefix_points_) {
             cairo_new_sub_path(cr_);
             cairo_arc(cr_, at.x, at.y, 0.28, 0.0, 2.0 * kPi);
         }
@@ -290,7 +290,7 @@ class MapPainter {
     }
 
     void draw_home() {
-        const page_point c = layout_.centre;
+        const PagePoint c = layout_.centre;
         set_colour(cr_, kPaper);
         cairo_arc(cr_, c.x, c.y, 1.6, 0.0, 2.0 * kPi);
         cairo_fill(cr_);
@@ -306,7 +306,7 @@ class MapPainter {
     // A tick every degree, longer every 5 and 10; the bearing every 10 degrees, the four
     // cardinal points by their letters.
     void compass_ring() {
-        const page_point c = layout_.centre;
+        const PagePoint c = layout_.centre;
         const double inner = layout_.radius, outer = layout_.radius + layout_.ring;
         set_colour(cr_, kInk);
         cairo_set_line_width(cr_, 0.35);
@@ -340,7 +340,7 @@ class MapPainter {
     MapFrame frame_;
     LabelSpace labels_;
     std::vector<PlacedText> fields_, ranges_, targets_, prefixes_;
-    std::vector<page_point> prefix_points_;
+    std::vector<PagePoint> prefix_points_;
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::array<paper_size, 5> kPapers = {{
+constexpr std::array<PaperSize, 5> kPapers = {{
     {"a4", 210.0, 297.0},
     {"a3", 297.0, 420.0},
     {"a2", 420.0, 594.0},
@@ -46,9 +46,9 @@ std::optional<output_format> format_of(std::string_view path) {
 
 }  // namespace
 
-std::optional<paper_size> paper_by_name(std::string_view name) {
+std::optional<PaperSize> paper_by_name(std::string_view name) {
     const std::string wanted = lower(name);
-    for (const paper_size& paper : kPapers) {
+    for (const PaperSize& paper : kPapers) {
         if (wanted == paper.name) {
             return paper;
         }
@@ -56,7 +56,7 @@ std::optional<paper_size> paper_by_name(std::string_view name) {
     return std::nullopt;
 }
 
-paper_size default_paper(const char* lc_all, const char* lc_paper, const char* lang) {
+PaperSize default_paper(const char* lc_all, const char* lc_paper, const char* lang) {
     const char* locale = nullptr;
     for (const char* candidate : {lc_all, lc_paper, lang}) {
         if (candidate != nullptr && *candidate != '\0') {
@@ -104,9 +104,9 @@ bool valid_date(std::string_view text) {
     return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-parsed_options parse_options(const std::vector<std::string>& args) {
-    parsed_options result;
-    map_options& o = result.options;
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+    ParsedOptions result;
+    MapOptions& o = result.options;
     const auto fail = [&](std::string message) {
         result.error = std::move(message);
         return result;
@@ -162,7 +162,7 @@ parsed_options parse_options(const std::vector<std::string>& args) {
                 if (unit != "km" && unit != "mi") {
                     return fail("unknown unit " + *v + " (km or mi)");
                 }
-                o.unit = unit == "km" ? map_unit::km : map_unit::mi;
+                o.unit = unit == "km" ? MapUnit::km : MapUnit::mi;
             } else if (arg == "--home") {
                 o.home = *v;
             } else if (arg == "--to") {

@@ -24,7 +24,7 @@ std::string coordinates_text(double latitude, double longitude_east) {
     return buffer.data();
 }
 
-std::string path_text(double bearing_deg, double km, map_unit unit) {
+std::string path_text(double bearing_deg, double km, MapUnit unit) {
     return format_number(std::fmod(std::round(bearing_deg) + 360.0, 360.0), 0) + "\u00B0   " +
            format_number(km / unit_km(unit), 0) + " " + unit_name(unit);
 }
@@ -42,7 +42,7 @@ std::string scale_number(double scale) {
 }  // namespace
 
 void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout& l) {
-    const map_home& home = request.home;
+    const MapHome& home = request.home;
     const double unit = l.width / 100.0;  // text sizes grow with the page
     const double left = l.margin, right = l.width - l.margin;
 
@@ -79,7 +79,7 @@ void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout
             "Great-circle map, azimuthal equidistant, centred on home   " + request.date);
 
     // The scale, true along every line from home.
-    const double bar_units = request.unit == map_unit::km ? 2000.0 : 1000.0;
+    const double bar_units = request.unit == MapUnit::km ? 2000.0 : 1000.0;
     const double segment = bar_units * unit_km(request.unit) / km_per_mm(l);
     const double bar_left = right - 4.0 * segment;
     double sy = l.title_top + 4.0 * unit;
@@ -119,7 +119,7 @@ void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout
         text_at(cr, columns[1], y, "Short path");
         text_at(cr, columns[2], y, "Long path");
         set_font(cr, 1.3 * unit);
-        for (const map_place& target : request.targets) {
+        for (const MapPlace& target : request.targets) {
             y += 2.1 * unit;
             if (y > bottom) {
                 break;

@@ -8,37 +8,37 @@
 #include <vector>
 
 enum class output_format { pdf, svg, png };
-enum class map_unit { km, mi };
+enum class MapUnit { km, mi };
 
-struct paper_size {
+struct PaperSize {
     const char* name;
     double width_mm, height_mm;  // portrait
 };
 
-struct map_place {
+struct MapPlace {
     std::string label;
     std::string detail;     // the station's city or country, for the title block
     double latitude;        // degrees, North positive
     double longitude_east;  // degrees, East positive
 };
 
-struct map_home {
+struct MapHome {
     std::string callsign, city, state, country;
     double latitude;        // degrees, North positive
     double longitude_east;  // degrees, East positive
 };
 
 struct wallmap_request {
-    paper_size paper{"a4", 210.0, 297.0};
+    PaperSize paper{"a4", 210.0, 297.0};
     output_format format = output_format::pdf;
     int png_width_px = 0;  // 0: 150 pixels per inch
-    map_unit unit = map_unit::km;
+    MapUnit unit = MapUnit::km;
     bool grid = false;
     bool borders = false;
-    map_home home{};
-    std::vector<map_place> targets;   // great-circle lines from home
-    std::vector<map_place> prefixes;  // the database's stations, labelled where there is room
-    std::string date;                 // YYYY-MM-DD, shown and kept as the file's date
+    MapHome home{};
+    std::vector<MapPlace> targets;   // great-circle lines from home
+    std::vector<MapPlace> prefixes;  // the database's stations, labelled where there is room
+    std::string date;                // YYYY-MM-DD, shown and kept as the file's date
 };
 
 // The PNG's width and height in pixels for the request.

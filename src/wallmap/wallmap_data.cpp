@@ -55,7 +55,7 @@ bool is_cut(Micro p, Micro q) {
     return along_meridian || round_pole;
 }
 
-bool read_section(Reader& in, std::vector<earth_line>& out, bool rings) {
+bool read_section(Reader& in, std::vector<EarthLine>& out, bool rings) {
     std::uint32_t count = 0;
     if (!in.u32(count)) {
         return false;
@@ -76,7 +76,7 @@ bool read_section(Reader& in, std::vector<earth_line>& out, bool rings) {
             micro.front().lon == micro.back().lon) {
             micro.pop_back();
         }
-        earth_line line;
+        EarthLine line;
         line.reserve(micro.size());
         for (std::size_t k = 0; k < micro.size(); ++k) {
             const Micro next = micro[(k + 1) % micro.size()];
@@ -90,9 +90,9 @@ bool read_section(Reader& in, std::vector<earth_line>& out, bool rings) {
 
 }  // namespace
 
-wallmap_data decode_wallmap_data(std::span<const unsigned char> bytes) {
+WallmapData decode_wallmap_data(std::span<const unsigned char> bytes) {
     Reader in(bytes);
-    wallmap_data data;
+    WallmapData data;
     if (!read_section(in, data.land, true) || !read_section(in, data.borders, false) ||
         in.left() != 0) {
         return {};
@@ -100,8 +100,8 @@ wallmap_data decode_wallmap_data(std::span<const unsigned char> bytes) {
     return data;
 }
 
-const wallmap_data& builtin_wallmap_data() {
-    static const wallmap_data data = decode_wallmap_data(
+const WallmapData& builtin_wallmap_data() {
+    static const WallmapData data = decode_wallmap_data(
         {talvoren_wallmap_begin,
          static_cast<std::size_t>(talvoren_wallmap_end - talvoren_wallmap_begin)});
     return data;

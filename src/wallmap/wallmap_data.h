@@ -8,13 +8,13 @@
 
 #include "wallmap/map_geometry.h"
 
-struct wallmap_data {
-    std::vector<earth_line> land;     // closed rings, land on the right; no repeated last point
-    std::vector<earth_line> borders;  // open lines
+struct WallmapData {
+    std::vector<EarthLine> land;     // closed rings, land on the right; no repeated last point
+    std::vector<EarthLine> borders;  // open lines
 };
 
 // Decodes the file's bytes; an empty result for bytes that do not hold both sections whole.
-wallmap_data decode_wallmap_data(std::span<const unsigned char> bytes);
+WallmapData decode_wallmap_data(std::span<const unsigned char> bytes);
 
 // The data built into the program, decoded once.
-const wallmap_data& builtin_wallmap_data();
+const WallmapData& builtin_wallmap_data();

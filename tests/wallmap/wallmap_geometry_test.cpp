@@ -16,14 +16,14 @@
 namespace {
 
 constexpr double kRadius = 100.0;
-constexpr page_point kCentre{150.0, 150.0};
+constexpr PagePoint kCentre{150.0, 150.0};
 
 // How often the outlines wind round a point; the map fills where this is not zero.
-int winding(const std::vector<page_line>& loops, page_point q) {
+int winding(const std::vector<PageLine>& loops, PagePoint q) {
     int w = 0;
-    for (const page_line& loop : loops) {
+    for (const PageLine& loop : loops) {
         for (std::size_t i = 0; i < loop.size(); ++i) {
-            const page_point a = loop[i], b = loop[(i + 1) % loop.size()];
+            const PagePoint a = loop[i], b = loop[(i + 1) % loop.size()];
             const double side = (b.x - a.x) * (q.y - a.y) - (q.x - a.x) * (b.y - a.y);
             if (a.y <= q.y && b.y > q.y && side > 0) {
                 ++w;
@@ -36,14 +36,14 @@ int winding(const std::vector<page_line>& loops, page_point q) {
 }
 
 // A square of land, 10 degrees a side round (lat, lon), the land on the right going round.
-earth_line square(double lat, double lon) {
-    earth_line ring;
+EarthLine square(double lat, double lon) {
+    EarthLine ring;
     for (const auto& [dlat, dlon] :
          {std::pair{5, -5}, std::pair{5, 5}, std::pair{-5, 5}, std::pair{-5, -5}}) {
         // Each side in steps of a degree, so that it follows the parallel or meridian.
         ring.push_back({to_unit_vector(lat + dlat, lon + dlon)});
     }
-    earth_line dense;
+    EarthLine dense;
     for (std::size_t k = 0; k < ring.size(); ++k) {
         const UnitVector a = ring[k].at, b = ring[(k + 1) % ring.size()].at;
         for (int s = 0; s < 10; ++s) {
@@ -87,14 +87,14 @@ TEST(MapAreas, LandShowsWhereItLiesWhereverTheAntipodeFalls) {
     for (const AreaCase& c : cases) {
         const AzimuthalView view = view_from(c.home_lat, c.home_lon);
         const MapFrame frame(view, kCentre, kRadius);
-        const std::vector<page_line> loops = frame.areas({square(0.0, 0.0)});
+        const std::vector<PageLine> loops = frame.areas({square(0.0, 0.0)});
         ASSERT_FALSE(loops.empty()) << c.name;
         for (const auto& [lat, lon] : c.land) {
-            const page_point p = frame.place(look_at(view, to_unit_vector(lat, lon)));
+            const PagePoint p = frame.place(look_at(view, to_unit_vector(lat, lon)));
             EXPECT_NE(winding(loops, p), 0) << c.name << ": land at " << lat << ", " << lon;
         }
         for (const auto& [lat, lon] : c.sea) {
-            const page_point p = frame.place(look_at(view, to_unit_vector(lat, lon)));
+            const PagePoint p = frame.place(look_at(view, to_unit_vector(lat, lon)));
             EXPECT_EQ(winding(loops, p), 0) << c.name << ": sea at " << lat << ", " << lon;
         }
     }
@@ -102,8 +102,8 @@ TEST(MapAreas, LandShowsWhereItLiesWhereverTheAntipodeFalls) {
 
 TEST(MapAreas, EveryOutlineStaysInsideTheDisc) {
     const MapFrame frame(view_from(-5.0, -175.0), kCentre, kRadius);
-    for (const page_line& loop : frame.areas({square(0.0, 0.0)})) {
-        for (const page_point& p : loop) {
+    for (const PageLine& loop : frame.areas({square(0.0, 0.0)})) {
+        for (const PagePoint& p : loop) {
             EXPECT_LE(std::hypot(p.x - kCentre.x, p.y - kCentre.y), kRadius + 1e-9);
         }
     }
@@ -112,15 +112,15 @@ TEST(MapAreas, EveryOutlineStaysInsideTheDisc) {
 TEST(MapLines, BreakAtTheAntipodeAndAtCutEdges) {
     // A meridian through the antipode of a home on the equator is cut in two there.
     const MapFrame frame(view_from(0.0, 0.0), kCentre, kRadius);
-    earth_line meridian;
+    EarthLine meridian;
     for (int lat = -80; lat <= 80; ++lat) {
         meridian.push_back({to_unit_vector(lat, 180.0)});
     }
-    const std::vector<page_line> pieces = frame.lines(meridian, false, false);
+    const std::vector<PageLine> pieces = frame.lines(meridian, false, false);
     ASSERT_EQ(pieces.size(), 2u);
-    for (const page_line& piece : pieces) {
+    for (const PageLine& piece : pieces) {
         // One piece runs up from the rim, the other down to it: both end on it.
-        const page_point far =
+        const PagePoint far =
             std::hypot(piece.front().x - kCentre.x, piece.front().y - kCentre.y) >
                     std::hypot(piece.back().x - kCentre.x, piece.back().y - kCentre.y)
                 ? piece.front()
@@ -128,7 +128,7 @@ TEST(MapLines, BreakAtTheAntipodeAndAtCutEdges) {
         EXPECT_NEAR(std::hypot(far.x - kCentre.x, far.y - kCentre.y), kRadius, 1e-3);
     }
 
-    earth_line coast = square(40.0, 10.0);
+    EarthLine coast = square(40.0, 10.0);
     coast[5].coast_to_next = false;  // a cut edge: no coast drawn there
     EXPECT_EQ(frame.lines(coast, true, true).size(), 1u);
     EXPECT_EQ(frame.lines(coast, true, false).size(), 1u);
@@ -137,7 +137,7 @@ TEST(MapLines, BreakAtTheAntipodeAndAtCutEdges) {
 }
 
 TEST(WallmapData, TheBuiltInLandAndBordersAreWhole) {
-    const wallmap_data& data = builtin_wallmap_data();
+    const WallmapData& data = builtin_wallmap_data();
     EXPECT_EQ(data.land.size(), 1421u);
     EXPECT_EQ(data.borders.size(), 362u);
     const unsigned char short_file[] = {1, 0, 0, 0, 5, 0, 0, 0};
@@ -163,7 +163,7 @@ TEST(Labels, KeepApartAndInsideTheDisc) {
 }
 
 TEST(Options, ReadTheCommandLine) {
-    const parsed_options good =
+    const ParsedOptions good =
         parse_options({"shack.pdf", "--paper", "a3", "--grid", "--to", "JA", "--to", "VK", "-u",
                        "mi", "--borders", "--home", "47.6N 122.33W", "--date", "2026-12-22"});
     ASSERT_EQ(good.error, "");
@@ -171,18 +171,18 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_EQ(good.options.format, output_format::pdf);
     EXPECT_STREQ(good.options.paper->name, "a3");
     EXPECT_TRUE(good.options.grid && good.options.borders);
-    EXPECT_EQ(good.options.unit, map_unit::mi);
+    EXPECT_EQ(good.options.unit, MapUnit::mi);
     EXPECT_EQ(good.options.to, (std::vector<std::string>{"JA", "VK"}));
     EXPECT_EQ(*good.options.home, "47.6N 122.33W");
     EXPECT_EQ(*good.options.date, "2026-12-22");
 
     EXPECT_EQ(parse_options({"MAP.SVG"}).options.format, output_format::svg);
-    const parsed_options attached = parse_options({"m.pdf", "--home=CN87", "--paper=letter"});
+    const ParsedOptions attached = parse_options({"m.pdf", "--home=CN87", "--paper=letter"});
     EXPECT_EQ(attached.error, "");
     EXPECT_EQ(*attached.options.home, "CN87");
     EXPECT_STREQ(attached.options.paper->name, "letter");
     EXPECT_EQ(parse_options({"m.pdf", "--grid=yes"}).error, "unknown option --grid=yes");
-    const parsed_options png = parse_options({"--size", "800", "map.png"});
+    const ParsedOptions png = parse_options({"--size", "800", "map.png"});
     EXPECT_EQ(png.error, "");
     EXPECT_EQ(png.options.size_px, 800);
     EXPECT_TRUE(parse_options({"--help", "--bogus"}).options.help);
