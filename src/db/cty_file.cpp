@@ -29,29 +29,29 @@ std::optional<std::string> read_whole(std::FILE* file) {
     return text;
 }
 
-cty_read damaged(CtyError& error, const char* what) {
+CtyRead damaged(CtyError& error, const char* what) {
     error = {1, what};
-    return cty_read::damaged;
+    return CtyRead::damaged;
 }
 
 }  // namespace
 
-cty_read read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error) {
+CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error) {
     table.reset();
     // Never blocking: a FIFO or a device by that name would hold the open, or the reads, for
     // ever.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? cty_read::missing : cty_read::unreadable;
+        return errno == ENOENT ? CtyRead::missing : CtyRead::unreadable;
     }
     const FileHandle file(::fdopen(fd, "rb"));
     if (!file) {
         ::close(fd);
-        return cty_read::unreadable;
+        return CtyRead::unreadable;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        return cty_read::unreadable;
+        return CtyRead::unreadable;
     }
     if (!S_ISREG(info.st_mode)) {
         return damaged(error, "not a regular file");
@@ -62,9 +62,9 @@ cty_read read_cty_file(const char* path, std::optional<CtyTable>& table, CtyErro
     const auto text = read_whole(file.get());
     if (!text) {
         // Grown past the limit while it was read, or a read error.
-        return std::ferror(file.get()) ? cty_read::unreadable
+        return std::ferror(file.get()) ? CtyRead::unreadable
                                        : damaged(error, "far larger than a country file");
     }
     table = parse_cty(*text, error);
-    return table ? cty_read::read : cty_read::damaged;
+    return table ? CtyRead::read : CtyRead::damaged;
 }

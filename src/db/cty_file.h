@@ -5,7 +5,7 @@
 
 #include "db/cty.h"
 
-enum class cty_read { read, missing, unreadable, damaged };
+enum class CtyRead { read, missing, unreadable, damaged };
 
 // The published file is about a third of a megabyte; one far larger is not a country file,
 // and parsing it would cost seconds and hundreds of megabytes.
@@ -15,4 +15,4 @@ inline constexpr long kMaxCtyFileBytes = 4L * 1024 * 1024;
 // there. After damaged (also for anything but a regular file, and for one larger than
 // kMaxCtyFileBytes), error names the line and the reason; after missing or unreadable (a
 // folder included), table is empty.
-cty_read read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error);
+CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error);

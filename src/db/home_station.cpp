@@ -4,17 +4,17 @@
 
 #include "platform/file_handle.h"
 
-home_read read_home_station(locations& home) {
+HomeRead read_home_station(locations& home) {
     const FileHandle file = open_file(kHomeFile, "rb");
     if (!file) {
-        return home_read::missing;
+        return HomeRead::missing;
     }
     if (std::fread(&home, 1, sizeof home, file.get()) != sizeof home) {
-        return home_read::short_file;
+        return HomeRead::short_file;
     }
     home.callsign.back() = '\0';
     home.city.back() = '\0';
     home.state.back() = '\0';
     home.country.back() = '\0';
-    return home_read::read;
+    return HomeRead::read;
 }

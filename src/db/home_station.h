@@ -5,8 +5,8 @@
 
 inline constexpr const char* kHomeFile = "HOMEQTH.DAT";
 
-enum class home_read { read, missing, short_file };
+enum class HomeRead { read, missing, short_file };
 
 // Reads HOMEQTH.DAT into home. Its texts are cut at their field's last byte, as a file from
 // elsewhere may lack terminators. After short_file, home holds whatever bytes were read.
-home_read read_home_station(locations& home);
+HomeRead read_home_station(locations& home);

@@ -60,17 +60,17 @@ std::optional<Station> home_of(const QrbOptions& options, const TargetSources& s
     }
     locations home{};
     switch (read_home_station(home)) {
-        case home_read::missing:
+        case HomeRead::missing:
             complain(std::string("no home station: cannot open ") + kHomeFile +
                      " in this folder (run talvoren once to set it, or give --home TARGET)");
             return std::nullopt;
-        case home_read::short_file:
+        case HomeRead::short_file:
             complain(
                 std::string(kHomeFile) +
                 " is damaged: shorter than one record (set the home station again in talvoren, "
                 "or give --home TARGET)");
             return std::nullopt;
-        case home_read::read:
+        case HomeRead::read:
             break;
     }
     if (!usable_position(home.latitude, home.longitude)) {
@@ -112,11 +112,11 @@ int main(int argc, char** argv) {
     }
     std::optional<CtyTable> cty;
     CtyError cty_error{};
-    const cty_read cty_outcome = read_cty_file("cty.dat", cty, cty_error);
-    if (cty_outcome == cty_read::damaged) {
+    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, cty_error);
+    if (cty_outcome == CtyRead::damaged) {
         complain("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " +
                  cty_error.what + "); full callsigns are looked up in location.dat only");
-    } else if (cty_outcome == cty_read::unreadable) {
+    } else if (cty_outcome == CtyRead::unreadable) {
         complain("cty.dat cannot be read; full callsigns are looked up in location.dat only");
     }
     const TargetSources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,

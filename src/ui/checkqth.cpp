@@ -288,11 +288,11 @@ void restore_menu() {
 void checkqth(std::int16_t force) {
     if (force != 1) {
         switch (read_home_station(qth)) {
-            case home_read::read:
+            case HomeRead::read:
                 return;
-            case home_read::short_file:
+            case HomeRead::short_file:
                 fail("Cannot read homeqth data");
-            case home_read::missing:
+            case HomeRead::missing:
                 break;
         }
     }

@@ -54,12 +54,12 @@ void look_for_country_file() {
     }
     country_file_stamp = stamp;
     CtyError error{};
-    const cty_read outcome = read_cty_file(kCountryFile, country_file, error);
-    if (outcome == cty_read::missing || outcome == cty_read::unreadable) {
+    const CtyRead outcome = read_cty_file(kCountryFile, country_file, error);
+    if (outcome == CtyRead::missing || outcome == CtyRead::unreadable) {
         report("cty.dat unreadable, full callsigns off");
         return;
     }
-    if (outcome == cty_read::damaged) {
+    if (outcome == CtyRead::damaged) {
         char status[96];
         std::snprintf(status, sizeof status, "cty.dat damaged (line %d), full callsigns off",
                       error.line);

@@ -140,11 +140,11 @@ int main(int argc, char** argv) {
     // cty.dat, where it lies beside location.dat, turns full callsigns into their records.
     std::optional<CtyTable> cty;
     CtyError cty_error{};
-    const cty_read cty_outcome = read_cty_file("cty.dat", cty, cty_error);
-    if (cty_outcome == cty_read::damaged || cty_outcome == cty_read::unreadable) {
+    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, cty_error);
+    if (cty_outcome == CtyRead::damaged || cty_outcome == CtyRead::unreadable) {
         warnings.push_back(
             "cty.dat cannot be used (" +
-            (cty_outcome == cty_read::damaged ? cty_error.what : std::string("unreadable")) +
+            (cty_outcome == CtyRead::damaged ? cty_error.what : std::string("unreadable")) +
             "); full callsigns are looked up in location.dat only");
     }
     const TargetSources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
@@ -161,13 +161,13 @@ int main(int argc, char** argv) {
     } else {
         locations record{};
         switch (read_home_station(record)) {
-            case home_read::read:
+            case HomeRead::read:
                 break;
-            case home_read::missing:
+            case HomeRead::missing:
                 return complain(kFailed,
                                 "no home station: HOMEQTH.DAT is not in this folder "
                                 "(set it in talvoren, or give --home)");
-            case home_read::short_file:
+            case HomeRead::short_file:
                 return complain(kFailed, "HOMEQTH.DAT is damaged: shorter than a station record");
         }
         home = home_station_of(record);

@@ -28,7 +28,7 @@ std::string shipped_text() {
 struct Lying {
     const char* what;
     std::function<void()> make;  // puts it at cty.dat
-    cty_read outcome;
+    CtyRead outcome;
     const char* reason;  // of a damaged one
 };
 
@@ -47,10 +47,10 @@ TEST_P(CtyFile, IsReadOrRefusedWithoutWaiting) {
             alarm(20);
             std::optional<CtyTable> table;
             CtyError error{};
-            const cty_read outcome = read_cty_file("cty.dat", table, error);
+            const CtyRead outcome = read_cty_file("cty.dat", table, error);
             const bool ok =
-                outcome == c.outcome && table.has_value() == (outcome == cty_read::read) &&
-                (outcome != cty_read::damaged || (error.line == 1 && error.what == c.reason));
+                outcome == c.outcome && table.has_value() == (outcome == CtyRead::read) &&
+                (outcome != CtyRead::damaged || (error.line == 1 && error.what == c.reason));
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")
@@ -62,13 +62,13 @@ const Lying kLying[] = {
      [] {
          fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "sources" / "cty.dat", "cty.dat");
      },
-     cty_read::read, ""},
-    {"nothing", [] {}, cty_read::missing, ""},
-    {"a folder", [] { fs::create_directory("cty.dat"); }, cty_read::unreadable, ""},
+     CtyRead::read, ""},
+    {"nothing", [] {}, CtyRead::missing, ""},
+    {"a folder", [] { fs::create_directory("cty.dat"); }, CtyRead::unreadable, ""},
     // A FIFO with no writer holds a blocking open for ever.
-    {"a FIFO", [] { ASSERT_EQ(mkfifo("cty.dat", 0600), 0); }, cty_read::damaged,
+    {"a FIFO", [] { ASSERT_EQ(mkfifo("cty.dat", 0600), 0); }, CtyRead::damaged,
      "not a regular file"},
-    {"a device", [] { fs::create_symlink("/dev/zero", "cty.dat"); }, cty_read::damaged,
+    {"a device", [] { fs::create_symlink("/dev/zero", "cty.dat"); }, CtyRead::damaged,
      "not a regular file"},
 };
 
@@ -90,14 +90,14 @@ TEST(CtyFileSize, AFileOverTheLimitIsDamagedAndOneAtItIsRead) {
         testing_support::write_file("cty.dat", over ? text + "\n" : text);
         std::optional<CtyTable> table;
         CtyError error{};
-        const cty_read outcome = read_cty_file("cty.dat", table, error);
+        const CtyRead outcome = read_cty_file("cty.dat", table, error);
         if (over) {
-            EXPECT_EQ(outcome, cty_read::damaged);
+            EXPECT_EQ(outcome, CtyRead::damaged);
             EXPECT_FALSE(table);
             EXPECT_EQ(error.line, 1);
             EXPECT_EQ(error.what, "far larger than a country file");
         } else {
-            ASSERT_EQ(outcome, cty_read::read) << error.line << ": " << error.what;
+            ASSERT_EQ(outcome, CtyRead::read) << error.line << ": " << error.what;
             EXPECT_EQ(table->entities.size(), 346u);
         }
     }
