@@ -30,7 +30,7 @@ void BM_ParseCty(benchmark::State& state) {
     const std::string text = shipped_cty();
     for (auto _ : state) {
         CtyError error{};
-        auto table = parse_cty(text, error);
+        auto table = parse_cty(text, &error);
         benchmark::DoNotOptimize(table);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -39,7 +39,7 @@ BENCHMARK(BM_ParseCty)->Unit(benchmark::kMillisecond);
 
 void BM_ResolveCallToRecord(benchmark::State& state) {
     CtyError error{};
-    const CtyTable table = parse_cty(shipped_cty(), error).value();
+    const CtyTable table = parse_cty(shipped_cty(), &error).value();
     // 700 prefix-shaped records, none of them Japan's, so every record is examined in full.
     std::vector<locations> records(700);
     for (std::size_t k = 0; k < records.size(); ++k) {
@@ -92,7 +92,7 @@ void BM_ReadLargestCountryFile(benchmark::State& state) {
     for (auto _ : state) {
         std::optional<CtyTable> table;
         CtyError error{};
-        benchmark::DoNotOptimize(read_cty_file("cty.dat", table, error));
+        benchmark::DoNotOptimize(read_cty_file("cty.dat", table, &error));
     }
 }
 BENCHMARK(BM_ReadLargestCountryFile)->Unit(benchmark::kMillisecond);

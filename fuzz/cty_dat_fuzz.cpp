@@ -64,7 +64,7 @@ constexpr std::size_t kEntriesTried = 32;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CtyError error{};
-    const auto table = parse_cty(input_text(data, size), error);
+    const auto table = parse_cty(input_text(data, size), &error);
     if (!table) {
         check(!error.what.empty());
         return 0;

@@ -1,4 +1,6 @@
 // talvoren-map's command line, an argument a line.
+#include <string>
+
 #include "text_input.h"
 #include "wallmap/options.h"
 
@@ -17,7 +19,8 @@ bool usable(const MapOptions& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ParsedOptions parsed = parse_options(input_arguments(input_text(data, size)));
-    check(!parsed.error.empty() || usable(parsed.options));
+    std::string error;
+    const auto options = parse_options(input_arguments(input_text(data, size)), &error);
+    check(options ? usable(*options) : !error.empty());
     return 0;
 }

@@ -77,7 +77,7 @@ const std::array<locations, 14> kRecords = {
 const CtyTable& country_file() {
     static const CtyTable table = [] {
         CtyError error{};
-        auto parsed = parse_cty(kCountryFile, error);
+        auto parsed = parse_cty(kCountryFile, &error);
         check(parsed.has_value());
         return std::move(*parsed);
     }();
@@ -102,9 +102,9 @@ void resolve_all(const std::string& text, const TargetSources& sources) {
         check(on_earth(point->latitude_deg, point->west_longitude_deg));
     }
     std::string reason;
-    check_station(resolve_target(text, sources, reason), reason);
+    check_station(resolve_target(text, sources, &reason), reason);
     reason.clear();
-    check_station(resolve_home(text, sources, reason), reason);
+    check_station(resolve_home(text, sources, &reason), reason);
 }
 
 std::string joined(const std::vector<std::string>& parts) {

@@ -478,12 +478,12 @@ bool at_sea_or_in_the_air(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-std::optional<CtyTable> parse_cty(std::string_view text, CtyError& error) {
+std::optional<CtyTable> parse_cty(std::string_view text, CtyError* error) {
     if (text.find('\0') != std::string_view::npos) {
-        error = {1, "not a text file"};
+        *error = {1, "not a text file"};
         return std::nullopt;
     }
-    return Reader(text, error).run();
+    return Reader(text, *error).run();
 }
 
 bool callsign_shaped(std::string_view text) {

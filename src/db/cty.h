@@ -69,8 +69,8 @@ struct CtyError {
 };
 
 // Reads the text of a cty.dat; nothing when any part of it is not in the format, with the
-// line and the reason in error.
-std::optional<CtyTable> parse_cty(std::string_view text, CtyError& error);
+// line and the reason in *error.
+std::optional<CtyTable> parse_cty(std::string_view text, CtyError* error);
 
 // Text with the shape of a complete callsign: a prefix of 1 to 3 letters and digits with a
 // letter in it, a digit and a suffix of 1 to 4 letters, at least 4 characters; or a form

@@ -29,14 +29,14 @@ std::optional<std::string> read_whole(std::FILE* file) {
     return text;
 }
 
-CtyRead damaged(CtyError& error, const char* what) {
-    error = {1, what};
+CtyRead damaged(CtyError* error, const char* what) {
+    *error = {1, what};
     return CtyRead::damaged;
 }
 
 }  // namespace
 
-CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error) {
+CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError* error) {
     table.reset();
     // Never blocking: a FIFO or a device by that name would hold the open, or the reads, for
     // ever.

@@ -13,6 +13,6 @@ inline constexpr long kMaxCtyFileBytes = 4L * 1024 * 1024;
 
 // Reads and parses the country file at path into table, without waiting on whatever lies
 // there. After damaged (also for anything but a regular file, and for one larger than
-// kMaxCtyFileBytes), error names the line and the reason; after missing or unreadable (a
+// kMaxCtyFileBytes), *error names the line and the reason; after missing or unreadable (a
 // folder included), table is empty.
-CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error);
+CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError* error);

@@ -170,14 +170,14 @@ bool exact_call_of_country_file(const TargetSources& sources, const std::string&
 }
 
 std::optional<Station> resolve(std::string_view text, const TargetSources& sources,
-                               bool whole_minutes, std::string& reason) {
+                               bool whole_minutes, std::string* reason) {
     if (const auto point = parse_coordinates(text)) {
         return place_station(TargetKind::coordinates, text, point->latitude_deg,
                              point->west_longitude_deg);
     }
     const std::string call = upper(text);
     if (call.empty() || call.find_first_of(" \t\n") != std::string::npos) {
-        reason = "not a callsign, a locator or coordinates";
+        *reason = "not a callsign, a locator or coordinates";
         return std::nullopt;
     }
     const int count = std::clamp(sources.count, 0, kMaxRecords);
@@ -217,16 +217,16 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
             return s;
         }
     }
-    reason = "no record in location.dat";
+    *reason = "no record in location.dat";
     if (!sources.have_location_file) {
-        reason = "no location.dat in this folder";
+        *reason = "no location.dat in this folder";
     }
     if (!sources.have_country_file) {
-        reason += ", and no usable cty.dat for full callsigns";
+        *reason += ", and no usable cty.dat for full callsigns";
     } else if (callsign_shaped(call)) {
-        reason += " and no entity in cty.dat";
+        *reason += " and no entity in cty.dat";
     } else {
-        reason += ", and not a full callsign, a locator or coordinates";
+        *reason += ", and not a full callsign, a locator or coordinates";
     }
     return std::nullopt;
 }
@@ -274,12 +274,12 @@ std::vector<std::string> group_targets(const std::vector<std::string>& words) {
 }
 
 std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
-                                      std::string& reason) {
+                                      std::string* reason) {
     return resolve(text, sources, true, reason);
 }
 
 std::optional<Station> resolve_home(std::string_view text, const TargetSources& sources,
-                                    std::string& reason) {
+                                    std::string* reason) {
     return resolve(text, sources, false, reason);
 }
 

@@ -62,14 +62,14 @@ std::string next_target(const std::vector<std::string>& words, std::size_t& at);
 // position of its entity. A locator is the centre of its square, unless a record has exactly
 // that callsign or the country file lists it as a whole call. A record's coordinates are
 // taken in whole minutes, as the map and its panel take them. Nothing, with the reason in
-// reason, for a target that none of this fits.
+// *reason, for a target that none of this fits.
 std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
-                                      std::string& reason);
+                                      std::string* reason);
 
 // The home station as a target names it: like resolve_target, but in the record's own
 // degrees, the home station being never rounded.
 std::optional<Station> resolve_home(std::string_view text, const TargetSources& sources,
-                                    std::string& reason);
+                                    std::string* reason);
 
 // The home station of HOMEQTH.DAT as a station.
 Station home_station_of(const locations& home);

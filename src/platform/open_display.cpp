@@ -46,21 +46,21 @@ class ModuleWindow : public Display {
     std::unique_ptr<Display> window_;
 };
 
-std::unique_ptr<Display> window(std::function<void()>& on_close, std::string& error) {
-    auto module = Module::load(kWindowModuleFile, &error);
+std::unique_ptr<Display> window(std::function<void()>& on_close, std::string* error) {
+    auto module = Module::load(kWindowModuleFile, error);
     if (!module) {
         return nullptr;
     }
     auto* open = module->function<OpenWindowFunction>(kOpenWindowFunction);
     if (open == nullptr) {
-        error = std::string(kWindowModuleFile) + " has no " + kOpenWindowFunction +
-                " (a module from another build?)";
+        *error = std::string(kWindowModuleFile) + " has no " + kOpenWindowFunction +
+                 " (a module from another build?)";
         return nullptr;
     }
     WindowRequest request{std::move(on_close), nullptr, {}};
     open(request);
     if (!request.display) {
-        error = std::move(request.error);
+        *error = std::move(request.error);
         // Not opened: the callback is still ours for the next try.
         on_close = std::move(request.on_close);
         return nullptr;
@@ -75,7 +75,7 @@ std::unique_ptr<Display> open_display(std::function<void()> on_window_close) {
     const std::string_view choice = setting != nullptr ? setting : "";
     std::string error;
     if (choice == "window") {
-        if (auto display = window(on_window_close, error)) {
+        if (auto display = window(on_window_close, &error)) {
             return display;
         }
         no_display("cannot open the window: " + error);
@@ -91,7 +91,7 @@ std::unique_ptr<Display> open_display(std::function<void()> on_window_close) {
                    std::string(choice) + "\"");
     }
     if (desktop_available()) {
-        if (auto display = window(on_window_close, error)) {
+        if (auto display = window(on_window_close, &error)) {
             return display;
         }
     }

@@ -47,7 +47,7 @@ bool usable_position(double latitude_deg, double west_longitude_deg) {
 std::optional<Station> home_of(const QrbOptions& options, const TargetSources& sources) {
     if (options.home) {
         std::string reason;
-        auto home = resolve_home(*options.home, sources, reason);
+        auto home = resolve_home(*options.home, sources, &reason);
         if (!home) {
             complain("home station '" + *options.home + "': " + reason);
             return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<Station> home_of(const QrbOptions& options, const TargetSources& s
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    const auto options = parse_options(args, error);
+    const auto options = parse_options(args, &error);
     if (!options) {
         complain(error);
         std::fprintf(stderr, "Try 'talvoren-qrb --help' for more information.\n");
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     }
     std::optional<CtyTable> cty;
     CtyError cty_error{};
-    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, cty_error);
+    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, &cty_error);
     if (cty_outcome == CtyRead::damaged) {
         complain("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " +
                  cty_error.what + "); full callsigns are looked up in location.dat only");
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     for (const std::string& text : options->targets) {
         const bool is_first = &text == &options->targets.front();
         std::string reason;
-        const auto target = resolve_target(text, sources, reason);
+        const auto target = resolve_target(text, sources, &reason);
         if (!target) {
             complain("'" + text + "': " + reason);
             status = kSomeNotFound;

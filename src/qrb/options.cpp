@@ -24,7 +24,7 @@ std::optional<DistanceUnit> unit_of(const std::string& text) {
 
 }  // namespace
 
-std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, std::string& error) {
+std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, std::string* error) {
     QrbOptions options;
     std::vector<std::string> words;
     bool only_targets = false;
@@ -43,7 +43,7 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
             if (k + 1 < args.size()) {
                 return args[++k];
             }
-            error = "option '" + name + "' requires an argument";
+            *error = "option '" + name + "' requires an argument";
             return std::nullopt;
         };
         if (a == "--") {
@@ -62,7 +62,7 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
             }
             const auto unit = unit_of(*text);
             if (!unit) {
-                error = "invalid unit '" + *text + "' (km or mi)";
+                *error = "invalid unit '" + *text + "' (km or mi)";
                 return std::nullopt;
             }
             options.unit = *unit;
@@ -72,7 +72,7 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
                 return std::nullopt;
             }
             if (*text != "sp" && *text != "lp") {
-                error = "invalid path '" + *text + "' for --turn (sp or lp)";
+                *error = "invalid path '" + *text + "' for --turn (sp or lp)";
                 return std::nullopt;
             }
             options.turn = *text == "sp" ? TurnPath::short_path : TurnPath::long_path;
@@ -90,7 +90,7 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
             }
             options.home = *text;
         } else {
-            error = "unrecognized option '" + a + "'";
+            *error = "unrecognized option '" + a + "'";
             return std::nullopt;
         }
     }
@@ -99,7 +99,7 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
     }
     options.targets = group_targets(words);
     if (options.targets.empty()) {
-        error = "no TARGET given";
+        *error = "no TARGET given";
         return std::nullopt;
     }
     return options;

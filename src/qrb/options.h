@@ -21,9 +21,9 @@ struct QrbOptions {
 };
 
 // Reads the arguments after the program's name. A word that begins with '-' and then a digit
-// or a point is a number, not an option ("47.6 -122.33"). Nothing, with the message in error,
+// or a point is a number, not an option ("47.6 -122.33"). Nothing, with the message in *error,
 // for a usage error.
-std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, std::string& error);
+std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, std::string* error);
 
 // The --help text, made from the manual page (packaging/man/talvoren-qrb.1.scd).
 extern const char* const kQrbHelp;

@@ -54,7 +54,7 @@ void look_for_country_file() {
     }
     country_file_stamp = stamp;
     CtyError error{};
-    const CtyRead outcome = read_cty_file(kCountryFile, country_file, error);
+    const CtyRead outcome = read_cty_file(kCountryFile, country_file, &error);
     if (outcome == CtyRead::missing || outcome == CtyRead::unreadable) {
         report("cty.dat unreadable, full callsigns off");
         return;

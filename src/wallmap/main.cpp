@@ -92,8 +92,14 @@ int main(int argc, char** argv) {
     // A file-size limit fails the write, which is then told and its temporary removed,
     // rather than killing the program with a piece of the map left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.options.help) {
+    std::string wrong_use;
+    const std::optional<MapOptions> parsed =
+        parse_options(std::vector<std::string>(argv + 1, argv + argc), &wrong_use);
+    if (!parsed) {
+        return complain(kWrongUse, wrong_use);
+    }
+    const MapOptions& options = *parsed;
+    if (options.help) {
         std::fputs(kUsage, stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             return complain(kFailed,
@@ -101,10 +107,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (!parsed.error.empty()) {
-        return complain(kWrongUse, parsed.error);
-    }
-    const MapOptions& options = parsed.options;
 
     wallmap_request request;
     request.paper = options.paper ? *options.paper
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
     // cty.dat, where it lies beside location.dat, turns full callsigns into their records.
     std::optional<CtyTable> cty;
     CtyError cty_error{};
-    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, cty_error);
+    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, &cty_error);
     if (cty_outcome == CtyRead::damaged || cty_outcome == CtyRead::unreadable) {
         warnings.push_back(
             "cty.dat cannot be used (" +
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
     std::optional<Station> home;
     if (options.home) {
         std::string reason;
-        home = resolve_home(*options.home, sources, reason);
+        home = resolve_home(*options.home, sources, &reason);
         if (!home) {
             return complain(kWrongUse, "--home " + *options.home + ": " + reason);
         }
@@ -184,7 +186,7 @@ int main(int argc, char** argv) {
 
     for (const std::string& to : options.to) {
         std::string reason;
-        const std::optional<Station> target = resolve_target(to, sources, reason);
+        const std::optional<Station> target = resolve_target(to, sources, &reason);
         if (!target) {
             return complain(kWrongUse, "--to " + to + ": " + reason);
         }

@@ -104,12 +104,11 @@ bool valid_date(std::string_view text) {
     return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-ParsedOptions parse_options(const std::vector<std::string>& args) {
-    ParsedOptions result;
-    MapOptions& o = result.options;
-    const auto fail = [&](std::string message) {
-        result.error = std::move(message);
-        return result;
+std::optional<MapOptions> parse_options(const std::vector<std::string>& args, std::string* error) {
+    MapOptions o;
+    const auto fail = [&](std::string message) -> std::optional<MapOptions> {
+        *error = std::move(message);
+        return std::nullopt;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         // --name=value stands for --name value.
@@ -132,7 +131,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         }
         if (arg == "-h" || arg == "--help") {
             o.help = true;
-            return result;
+            return o;
         }
         if (arg == "--grid") {
             o.grid = true;
@@ -192,5 +191,5 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.size_px != 0 && o.format != output_format::png) {
         return fail("--size is for PNG output only");
     }
-    return result;
+    return o;
 }

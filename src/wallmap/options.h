@@ -23,12 +23,9 @@ struct MapOptions {
     std::optional<std::string> date;
 };
 
-struct ParsedOptions {
-    MapOptions options;
-    std::string error;  // empty when the command line is good
-};
-
-ParsedOptions parse_options(const std::vector<std::string>& args);
+// Reads the arguments after the program's name; --help ends the reading. Nothing, with the
+// message in *error, for a wrong command line.
+std::optional<MapOptions> parse_options(const std::vector<std::string>& args, std::string* error);
 
 std::optional<PaperSize> paper_by_name(std::string_view name);
 

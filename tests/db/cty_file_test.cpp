@@ -47,7 +47,7 @@ TEST_P(CtyFile, IsReadOrRefusedWithoutWaiting) {
             alarm(20);
             std::optional<CtyTable> table;
             CtyError error{};
-            const CtyRead outcome = read_cty_file("cty.dat", table, error);
+            const CtyRead outcome = read_cty_file("cty.dat", table, &error);
             const bool ok =
                 outcome == c.outcome && table.has_value() == (outcome == CtyRead::read) &&
                 (outcome != CtyRead::damaged || (error.line == 1 && error.what == c.reason));
@@ -90,7 +90,7 @@ TEST(CtyFileSize, AFileOverTheLimitIsDamagedAndOneAtItIsRead) {
         testing_support::write_file("cty.dat", over ? text + "\n" : text);
         std::optional<CtyTable> table;
         CtyError error{};
-        const CtyRead outcome = read_cty_file("cty.dat", table, error);
+        const CtyRead outcome = read_cty_file("cty.dat", table, &error);
         if (over) {
             EXPECT_EQ(outcome, CtyRead::damaged);
             EXPECT_FALSE(table);

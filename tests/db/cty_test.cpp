@@ -28,7 +28,7 @@ constexpr const char* kCrafted =
 
 TEST(CtyFormat, ReadsEveryFieldAndOverrideOfACraftedFile) {
     CtyError error{};
-    const auto t = parse_cty(kCrafted, error);
+    const auto t = parse_cty(kCrafted, &error);
     ASSERT_TRUE(t) << error.line << ": " << error.what;
     ASSERT_EQ(t->entities.size(), 2u);
     const CtyEntity& e = t->entities[0];
@@ -71,7 +71,7 @@ TEST(CtyFormat, ATextListedTwiceCountsForTheFirstEntityAndDxccSkipsWaeOnlyOnes) 
     CtyError error{};
     const auto t = parse_cty(
         std::string(kCrafted) + "Later:  14:  27:  EU:  52.77:  1.47:  0.0:  G:\n  G,K9I,W;\n",
-        error);
+        &error);
     ASSERT_TRUE(t) << error.what;
     // W: Testland first; K9I: the WAE-only island, and for DXCC the later G.
     EXPECT_EQ(primary_of(*t, cty_prefix_entity(*t, "W9ABC", false)), "K");
@@ -116,7 +116,7 @@ class CtyDamaged : public ::testing::TestWithParam<Damaged> {};
 
 TEST_P(CtyDamaged, IsRefusedWithTheLineItStoppedAt) {
     CtyError error{};
-    EXPECT_FALSE(parse_cty(GetParam().text, error));
+    EXPECT_FALSE(parse_cty(GetParam().text, &error));
     EXPECT_EQ(error.line, GetParam().line);
     EXPECT_FALSE(error.what.empty());
 }
@@ -143,7 +143,7 @@ class ShippedCty : public ::testing::Test {
         const std::string text = testing_support::read_file(
             std::filesystem::path(TALVOREN_SOURCE_DIR) / "data" / "sources" / "cty.dat");
         CtyError error{};
-        table = parse_cty(text, error);
+        table = parse_cty(text, &error);
         ASSERT_TRUE(table) << error.line << ": " << error.what;
     }
     static void TearDownTestSuite() { table.reset(); }

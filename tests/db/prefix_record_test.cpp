@@ -22,7 +22,7 @@ std::optional<CtyTable> shipped_cty() {
     const std::string text = testing_support::read_file(std::filesystem::path(TALVOREN_SOURCE_DIR) /
                                                         "data" / "sources" / "cty.dat");
     CtyError error{};
-    return parse_cty(text, error);
+    return parse_cty(text, &error);
 }
 
 // Prefix records of several entities, call-area records, full calls that must never stand

@@ -118,7 +118,7 @@ std::optional<CtyTable> shipped_cty() {
     const std::string text = testing_support::read_file(std::filesystem::path(TALVOREN_SOURCE_DIR) /
                                                         "data" / "sources" / "cty.dat");
     CtyError error{};
-    return parse_cty(text, error);
+    return parse_cty(text, &error);
 }
 
 TEST(Targets, ResolvesInTheProgramsOrderThenTheCountryFilesPosition) {
@@ -154,7 +154,7 @@ TEST(Targets, ResolvesInTheProgramsOrderThenTheCountryFilesPosition) {
     };
     for (const auto& c : cases) {
         std::string reason;
-        const auto s = resolve_target(c.text, sources, reason);
+        const auto s = resolve_target(c.text, sources, &reason);
         ASSERT_TRUE(s.has_value()) << c.text << ": " << reason;
         EXPECT_EQ(s->kind, c.kind) << c.text;
         EXPECT_EQ(s->callsign, c.callsign) << c.text;
@@ -163,24 +163,24 @@ TEST(Targets, ResolvesInTheProgramsOrderThenTheCountryFilesPosition) {
     }
     std::string reason;
     // A record's coordinates in whole minutes; the home station's as stored.
-    const auto tokyo = resolve_target("JA1", sources, reason);
+    const auto tokyo = resolve_target("JA1", sources, &reason);
     EXPECT_DOUBLE_EQ(tokyo->latitude_deg, 2141.0 / 60);
     EXPECT_DOUBLE_EQ(tokyo->west_longitude_deg, -8386.0 / 60);
     EXPECT_STREQ(tokyo->locator.data(), "PM95vq");
-    const auto home = resolve_home("JA1", sources, reason);
+    const auto home = resolve_home("JA1", sources, &reason);
     EXPECT_DOUBLE_EQ(home->latitude_deg, 35.68);
     EXPECT_DOUBLE_EQ(home->west_longitude_deg, -139.77);
-    const auto australia = resolve_target("VK2ABC", sources, reason);
+    const auto australia = resolve_target("VK2ABC", sources, &reason);
     // The entity's own position in cty.dat ("Australia: ... -23.70: -132.33: ...").
     EXPECT_DOUBLE_EQ(australia->latitude_deg, -23.70);
     EXPECT_DOUBLE_EQ(australia->west_longitude_deg, -132.33);
     for (const char* text : {"XYZ", "QQ9QQ", "W1AW/MM", "", "W1 W2"}) {
-        EXPECT_FALSE(resolve_target(text, sources, reason).has_value()) << text;
+        EXPECT_FALSE(resolve_target(text, sources, &reason).has_value()) << text;
         EXPECT_FALSE(reason.empty()) << text;
     }
     const TargetSources without_cty{table.data(), static_cast<int>(table.size()), nullptr, true,
                                     false};
-    EXPECT_FALSE(resolve_target("JA2ABC", without_cty, reason).has_value());
+    EXPECT_FALSE(resolve_target("JA2ABC", without_cty, &reason).has_value());
     EXPECT_NE(reason.find("cty.dat"), std::string::npos);
 }
 
@@ -215,8 +215,8 @@ TEST(Targets, ExactCallsBeforeTheLocatorTheyAreShapedLike) {
     for (const auto& c : cases) {
         for (const bool home : {false, true}) {
             std::string reason;
-            const auto s = home ? resolve_home(c.text, sources, reason)
-                                : resolve_target(c.text, sources, reason);
+            const auto s = home ? resolve_home(c.text, sources, &reason)
+                                : resolve_target(c.text, sources, &reason);
             ASSERT_TRUE(s.has_value()) << c.text << ": " << reason;
             EXPECT_EQ(s->kind, c.kind) << c.text;
             EXPECT_EQ(s->country, c.country) << c.text;
@@ -228,7 +228,7 @@ TEST(Targets, ExactCallsBeforeTheLocatorTheyAreShapedLike) {
     const TargetSources without_cty{table.data(), static_cast<int>(table.size()), nullptr, true,
                                     false};
     std::string reason;
-    EXPECT_EQ(resolve_target("KG44WW", without_cty, reason)->kind, TargetKind::locator);
+    EXPECT_EQ(resolve_target("KG44WW", without_cty, &reason)->kind, TargetKind::locator);
 }
 
 }  // namespace

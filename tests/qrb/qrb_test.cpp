@@ -42,7 +42,7 @@ TEST(QrbPaths, ShortPathIsThePanelsBearingAndMilesBeforeRounding) {
         for (const locations& t : targets) {
             const TargetSources sources{&t, 1, nullptr, true, false};
             std::string reason;
-            const auto target = resolve_target(t.callsign.data(), sources, reason);
+            const auto target = resolve_target(t.callsign.data(), sources, &reason);
             ASSERT_TRUE(target.has_value()) << reason;
             const Paths p = paths_between(home_station_of(h), *target);
             qth = h;
@@ -63,13 +63,13 @@ TEST(QrbPaths, TheWorkedExampleAndTheLongWayRound) {
     const locations london = at(record("G", "London", "", "England"), 51.5, 0.12);
     const TargetSources sources{&london, 1, nullptr, true, false};
     std::string reason;
-    const Paths p = paths_between(home_station_of(seattle), *resolve_target("G", sources, reason));
+    const Paths p = paths_between(home_station_of(seattle), *resolve_target("G", sources, &reason));
     EXPECT_NEAR(p.short_path.bearing_deg, 34.28, 0.005);
     EXPECT_NEAR(p.short_path.distance_mi, 4782.14, 0.005);
     EXPECT_NEAR(p.long_path.bearing_deg, 214.28, 0.005);
     EXPECT_NEAR(p.long_path.distance_mi, 24857.28 - 4782.14, 0.005);
     EXPECT_TRUE(p.short_path.has_bearing && p.long_path.has_bearing);
-    EXPECT_EQ(text_line(*resolve_target("G", sources, reason), p, DistanceUnit::km),
+    EXPECT_EQ(text_line(*resolve_target("G", sources, &reason), p, DistanceUnit::km),
               "G = G, London, England (IO91wm)  SP 34.3  LP 214.3  SP 7696 km 4782 mi  LP "
               "32308 km 20075 mi");
 }
@@ -89,8 +89,8 @@ TEST(QrbPaths, NoBearingWhereEveryDirectionLeadsThere) {
     const TargetSources none{nullptr, 0, nullptr, false, false};
     for (const auto& c : cases) {
         std::string reason;
-        const Paths p = paths_between(*resolve_home(c.home, none, reason),
-                                      *resolve_target(c.target, none, reason));
+        const Paths p = paths_between(*resolve_home(c.home, none, &reason),
+                                      *resolve_target(c.target, none, &reason));
         EXPECT_FALSE(p.short_path.has_bearing) << c.target;
         EXPECT_FALSE(p.long_path.has_bearing) << c.target;
         EXPECT_NEAR(p.short_path.distance_mi, c.sp_mi, 1e-6) << c.target;
@@ -98,8 +98,8 @@ TEST(QrbPaths, NoBearingWhereEveryDirectionLeadsThere) {
     }
     // A few metres off is a direction again.
     std::string reason;
-    const Paths near = paths_between(*resolve_home("47.6 -122.33", none, reason),
-                                     *resolve_target("47.6001 -122.33", none, reason));
+    const Paths near = paths_between(*resolve_home("47.6 -122.33", none, &reason),
+                                     *resolve_target("47.6001 -122.33", none, &reason));
     EXPECT_TRUE(near.short_path.has_bearing);
     EXPECT_NEAR(near.short_path.bearing_deg, 0.0, 1e-3);
 }
@@ -122,7 +122,7 @@ TEST(QrbReport, ABearingThatWouldPrintAs360PrintsAs0) {
     };
     const TargetSources none{nullptr, 0, nullptr, false, false};
     std::string reason;
-    const Station here = *resolve_target("60 10", none, reason);
+    const Station here = *resolve_target("60 10", none, &reason);
     for (const auto& c : cases) {
         const Paths p{Path{true, c.sp_deg, 1.0, 1.609344}, Path{true, c.lp_deg, 2.0, 3.2}};
         const std::string text = text_line(here, p, DistanceUnit::mi);
@@ -133,8 +133,8 @@ TEST(QrbReport, ABearingThatWouldPrintAs360PrintsAs0) {
         EXPECT_EQ(json.find("360.0"), std::string::npos) << json;
     }
     for (const char* target : {"60 -170", "90N 0E"}) {
-        const Station home = *resolve_home("60 10", none, reason);
-        const Station there = *resolve_target(target, none, reason);
+        const Station home = *resolve_home("60 10", none, &reason);
+        const Station there = *resolve_target(target, none, &reason);
         const Paths p = paths_between(home, there);
         // The computation keeps its 360; only the printed number is 0.
         EXPECT_NEAR(std::remainder(p.short_path.bearing_deg, 360.0), 0.0, 1e-6) << target;
@@ -166,7 +166,7 @@ TEST(QrbReport, TextLinesShowRecordBytesAsThePcDoesAndNoControlBytes) {
     };
     for (const auto& c : cases) {
         std::string reason;
-        const auto target = resolve_target(c.text, sources, reason);
+        const auto target = resolve_target(c.text, sources, &reason);
         ASSERT_TRUE(target.has_value()) << c.text << ": " << reason;
         const Paths p{Path{true, 1.0, 1.0, 1.0}, Path{true, 181.0, 2.0, 2.0}};
         const std::string line = text_line(*target, p, DistanceUnit::mi);
@@ -198,34 +198,34 @@ TEST(QrbLocator, NamesTheSubsquareOfAPlace) {
 
 TEST(QrbOptions, ReadsTheCommandLine) {
     std::string error;
-    auto o = parse_options({"--json", "-u", "km", "W1", "47.6", "-122.33"}, error);
+    auto o = parse_options({"--json", "-u", "km", "W1", "47.6", "-122.33"}, &error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_TRUE(o->json);
     EXPECT_EQ(o->unit, DistanceUnit::km);
     EXPECT_EQ(o->targets, (std::vector<std::string>{"W1", "47.6 -122.33"}));
-    o = parse_options({"--home", "47", "36", "N", "122", "20", "W", "JA1ABC"}, error);
+    o = parse_options({"--home", "47", "36", "N", "122", "20", "W", "JA1ABC"}, &error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->home, "47 36 N 122 20 W");
     EXPECT_EQ(o->targets, std::vector<std::string>{"JA1ABC"});
-    o = parse_options({"--home=CN87", "--unit=mi", "--", "--odd"}, error);
+    o = parse_options({"--home=CN87", "--unit=mi", "--", "--odd"}, &error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->home, "CN87");
     EXPECT_EQ(o->unit, DistanceUnit::mi);
     EXPECT_EQ(o->targets, std::vector<std::string>{"--odd"});
-    o = parse_options({"-ukm", "W1"}, error);
+    o = parse_options({"-ukm", "W1"}, &error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->unit, DistanceUnit::km);
-    EXPECT_EQ(parse_options({"W1"}, error)->turn, TurnPath::none);
-    EXPECT_EQ(parse_options({"--turn", "sp", "W1"}, error)->turn, TurnPath::short_path);
-    EXPECT_EQ(parse_options({"--turn=lp", "W1"}, error)->turn, TurnPath::long_path);
-    EXPECT_TRUE(parse_options({"--help"}, error)->help);
-    EXPECT_TRUE(parse_options({"--version"}, error)->version);
+    EXPECT_EQ(parse_options({"W1"}, &error)->turn, TurnPath::none);
+    EXPECT_EQ(parse_options({"--turn", "sp", "W1"}, &error)->turn, TurnPath::short_path);
+    EXPECT_EQ(parse_options({"--turn=lp", "W1"}, &error)->turn, TurnPath::long_path);
+    EXPECT_TRUE(parse_options({"--help"}, &error)->help);
+    EXPECT_TRUE(parse_options({"--version"}, &error)->version);
     const std::vector<std::vector<std::string>> usage_errors = {
         {},         {"--json"},   {"-u", "ft", "W1"},     {"-u"},     {"--unit"},
         {"--home"}, {"-x", "W1"}, {"--turn", "xp", "W1"}, {"--turn"}, {"--jsonx", "W1"}};
     for (const auto& args : usage_errors) {
         error.clear();
-        EXPECT_FALSE(parse_options(args, error).has_value()) << (args.empty() ? "" : args[0]);
+        EXPECT_FALSE(parse_options(args, &error).has_value()) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(error.empty());
     }
 }

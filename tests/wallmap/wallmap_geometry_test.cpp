@@ -163,29 +163,32 @@ TEST(Labels, KeepApartAndInsideTheDisc) {
 }
 
 TEST(Options, ReadTheCommandLine) {
-    const ParsedOptions good =
+    std::string error;
+    const auto good =
         parse_options({"shack.pdf", "--paper", "a3", "--grid", "--to", "JA", "--to", "VK", "-u",
-                       "mi", "--borders", "--home", "47.6N 122.33W", "--date", "2026-12-22"});
-    ASSERT_EQ(good.error, "");
-    EXPECT_EQ(good.options.output, "shack.pdf");
-    EXPECT_EQ(good.options.format, output_format::pdf);
-    EXPECT_STREQ(good.options.paper->name, "a3");
-    EXPECT_TRUE(good.options.grid && good.options.borders);
-    EXPECT_EQ(good.options.unit, MapUnit::mi);
-    EXPECT_EQ(good.options.to, (std::vector<std::string>{"JA", "VK"}));
-    EXPECT_EQ(*good.options.home, "47.6N 122.33W");
-    EXPECT_EQ(*good.options.date, "2026-12-22");
+                       "mi", "--borders", "--home", "47.6N 122.33W", "--date", "2026-12-22"},
+                      &error);
+    ASSERT_TRUE(good.has_value()) << error;
+    EXPECT_EQ(good->output, "shack.pdf");
+    EXPECT_EQ(good->format, output_format::pdf);
+    EXPECT_STREQ(good->paper->name, "a3");
+    EXPECT_TRUE(good->grid && good->borders);
+    EXPECT_EQ(good->unit, MapUnit::mi);
+    EXPECT_EQ(good->to, (std::vector<std::string>{"JA", "VK"}));
+    EXPECT_EQ(*good->home, "47.6N 122.33W");
+    EXPECT_EQ(*good->date, "2026-12-22");
 
-    EXPECT_EQ(parse_options({"MAP.SVG"}).options.format, output_format::svg);
-    const ParsedOptions attached = parse_options({"m.pdf", "--home=CN87", "--paper=letter"});
-    EXPECT_EQ(attached.error, "");
-    EXPECT_EQ(*attached.options.home, "CN87");
-    EXPECT_STREQ(attached.options.paper->name, "letter");
-    EXPECT_EQ(parse_options({"m.pdf", "--grid=yes"}).error, "unknown option --grid=yes");
-    const ParsedOptions png = parse_options({"--size", "800", "map.png"});
-    EXPECT_EQ(png.error, "");
-    EXPECT_EQ(png.options.size_px, 800);
-    EXPECT_TRUE(parse_options({"--help", "--bogus"}).options.help);
+    EXPECT_EQ(parse_options({"MAP.SVG"}, &error).value().format, output_format::svg);
+    const auto attached = parse_options({"m.pdf", "--home=CN87", "--paper=letter"}, &error);
+    ASSERT_TRUE(attached.has_value()) << error;
+    EXPECT_EQ(*attached->home, "CN87");
+    EXPECT_STREQ(attached->paper->name, "letter");
+    EXPECT_FALSE(parse_options({"m.pdf", "--grid=yes"}, &error).has_value());
+    EXPECT_EQ(error, "unknown option --grid=yes");
+    const auto png = parse_options({"--size", "800", "map.png"}, &error);
+    ASSERT_TRUE(png.has_value()) << error;
+    EXPECT_EQ(png->size_px, 800);
+    EXPECT_TRUE(parse_options({"--help", "--bogus"}, &error).value().help);
 
     const struct {
         std::vector<std::string> args;
@@ -207,7 +210,9 @@ TEST(Options, ReadTheCommandLine) {
         {{"a.pdf", "--colour"}, "unknown option --colour"},
     };
     for (const auto& c : bad) {
-        EXPECT_EQ(parse_options(c.args).error, c.error);
+        error.clear();
+        EXPECT_FALSE(parse_options(c.args, &error).has_value()) << c.error;
+        EXPECT_EQ(error, c.error);
     }
 }
 
