@@ -275,6 +275,7 @@ double bearing_degrees(double c) {
     return c * kHalfTurnDegrees / kPi;
 }
 
+// The bearing is left to map_point_bearing: the map renderer needs it for few of its points.
 MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min) {
     const Spherical sphere = spherical(latitude_min, longitude_min);
     const double cc = sphere.cosine;

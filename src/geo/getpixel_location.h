@@ -37,8 +37,7 @@ GreatCircle great_circle_from_home(double latitude_deg, double west_longitude_de
 void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min, std::int16_t heading);
 
 // The pixel of an outline point, exactly as getpixel_location computes it, without the
-// distance and without touching the program state; the bearing is worked out only on
-// request (map_point_bearing), as the map renderer needs it for few of its points.
+// distance and without touching the program state; map_point_bearing gives its bearing.
 struct MapPoint {
     std::int16_t x;
     std::int16_t y;

@@ -320,6 +320,8 @@ bool both_on_rim(double radius, double new_radius) {
     return radius >= kRimRadius && new_radius > kRimRadius;
 }
 
+// A path is made for every jump near the antipode; its points are never cleared, only those
+// that extend hands out are written and read.
 SweepPath sweep(double last_bearing, double bearing, double radius, double new_radius) {
     SweepPath path;
     const double l = last_bearing;

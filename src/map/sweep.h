@@ -27,7 +27,7 @@ class SweepPath {
     }
 
   private:
-    // Only the first count_ are ever read: no need to clear the rest for every sweep.
+    // The first count_ are the points.
     std::array<SweepPoint, kCapacity> points_;
     std::size_t count_ = 0;
 };

@@ -102,6 +102,13 @@ std::uint8_t GraphicsSurface::next_fill_mark() {
     return ++fill_mark_;
 }
 
+// Iterative, with its own list of seeds, so a whole-screen area needs no deep recursion. Two
+// fills cost next to nothing: one on a blank surface, which fills it whole at once, and one
+// that can only repaint an area in the colour it already has. The run of fills since the
+// last drawing operation that fill_epoch_ follows, all with the same border colour and none
+// painting in it, leaves the border pixels, and so the areas, as they were, and each of its
+// fills paints a whole area in one colour; a pixel marked by one of them (mark >=
+// fill_epoch_) therefore lies in an area all of its colour.
 void GraphicsSurface::flood_fill(int x, int y, int border) {
     const auto stop = static_cast<std::uint8_t>(border & 15);
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {

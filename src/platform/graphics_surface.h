@@ -103,10 +103,8 @@ class GraphicsSurface {
     // with rx = ry = 1 a dot of five pixels.
     void fill_ellipse(int x, int y, int rx, int ry);
     // Fill the 4-connected area around (x, y) that holds no pixel of the border colour
-    // with the fill colour. Nothing happens on a border pixel or outside the surface.
-    // Iterative (scanline), so a whole-screen area needs no deep recursion. A blank surface
-    // is filled whole at once, and a fill that can only repaint an area in the colour it
-    // already has (see fills_since_drawing_) costs nothing.
+    // with the fill colour, however large. Nothing happens on a border pixel or outside the
+    // surface.
     void flood_fill(int x, int y, int border);
 
     // Text in the 8 x 8 font at the current magnification, anchored at (x, y): the text box
@@ -175,10 +173,8 @@ class GraphicsSurface {
     // the number of the last fill.
     std::vector<std::uint8_t> fill_marks_;
     std::uint8_t fill_mark_ = 0;
-    // Fills since the last drawing operation, all with the same border colour and none
-    // painting in it: they leave the border pixels, and so the areas, as they were, and each
-    // paints a whole area in one colour. A pixel marked by one of them (mark >= fill_epoch_)
-    // therefore lies in an area all of its colour. 0 when there is no such run of fills.
+    // The mark of the first of the fills since the last drawing operation, all of them with
+    // the border colour epoch_border_ and none painting in it; 0 when there is no such run.
     std::uint8_t fill_epoch_ = 0;
     std::uint8_t epoch_border_ = 0;
 };
