@@ -430,8 +430,9 @@ struct OverlayRow {
 // 80 x 25: the picture takes columns 8-73 (66 cells for 640 pixels) and all 25 rows (19.2
 // pixels each). The panel lines are centred on x = 530.
 const OverlayRow kOverlayRows[] = {
-    // The bearing, size 2: box 32 x 16 from (514, 347), cell (53, 18) of the area.
-    {"bearing", 530, 355, 2, 11, HorizontalAnchor::centre, VerticalAnchor::centre, "79", 61, 19,
+    // The bearing, size 2: box 32 x 16 from (514, 347), cells 53.0 to 56.3 across and row 18
+    // of the area; its two characters centred there from cell 54.
+    {"bearing", 530, 355, 2, 11, HorizontalAnchor::centre, VerticalAnchor::centre, "79", 62, 19,
      "79#"},
     // "Degrees": box 56 x 8 from (502, 366).
     {"degrees", 530, 370, 1, 11, HorizontalAnchor::centre, VerticalAnchor::centre, "Degrees", 59,
@@ -439,9 +440,9 @@ const OverlayRow kOverlayRows[] = {
     {"top left", 0, 0, 1, 15, HorizontalAnchor::left, VerticalAnchor::top, "N", 8, 1, "N#"},
     // A blank between the words shows the colour behind the text.
     {"spaces", 100, 100, 1, 14, HorizontalAnchor::left, VerticalAnchor::top, "a b", 18, 6, "a b"},
-    // Past the right edge of the picture (column 73) the text goes on into the margin.
-    {"right edge", 639, 200, 1, 10, HorizontalAnchor::right, VerticalAnchor::top, "Miles away", 65,
-     11, "Miles away"},
+    // At the right edge of the picture (column 73) the text ends there, not in the margin.
+    {"right edge", 639, 200, 1, 10, HorizontalAnchor::right, VerticalAnchor::top, "Miles away", 64,
+     11, "Miles away "},
     // Off the left edge: the characters reaching onto the picture keep their cells.
     {"left edge", -16, 240, 1, 10, HorizontalAnchor::left, VerticalAnchor::top, "abcd", 7, 13,
      " cd#"},
