@@ -159,8 +159,7 @@ std::vector<TextCells> place_texts(std::span<const TextBox> texts, int columns, 
     std::size_t column_start = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const bool follows =
-            k > 0 && near(k - 1, k) &&
-            (same_line(k - 1, k) || (desired[k - 1] <= desired[k] && desired[k] <= row[k - 1] + 1));
+            k > 0 && near(k - 1, k) && (same_line(k - 1, k) || desired[k - 1] <= desired[k]);
         if (follows) {
             // Below the line before it, at the first row free of the strings before.
             row[k] = same_line(k - 1, k) ? row[k - 1] : std::max(desired[k], row[k - 1] + 1);

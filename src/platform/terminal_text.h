@@ -39,8 +39,9 @@ struct TextCells {
 // one before it (fewer than kTextGap blank cells apart) moves to the nearest free row, on
 // its own side of the one in its way; but where it is the next line of a column drawn one
 // line after another, below the line before, so that the lines keep their order, and a
-// column that would pass the bottom row is laid from the bottom up instead. A string drawn
-// again at the same height and size is drawn over, not moved.
+// column that would pass the bottom row is laid from the bottom up instead (its first lines
+// are lost where it has more lines than the picture rows). A string drawn again at the same
+// height and size is drawn over, not moved.
 std::vector<TextCells> place_texts(std::span<const TextBox> texts, int columns, int rows);
 
 // One character of a string in its cell, 0-based within the picture.
