@@ -117,8 +117,9 @@ TEST(TerminalTextPlacement, LinesDrawnOneAfterAnotherKeepTheirOrderToTheBottomRo
 
 // ---- On the picture ----
 
-// The results panel as the map screen draws it, the prompt under the map disc, and the
-// strings' texts in the order drawn.
+// The results panel as the map screen draws it on the compass letters of the cached map,
+// with a place split over two lines, the prompt under the map disc; the texts of the
+// program's strings in the order drawn.
 std::vector<std::string> draw_panel(GraphicsSurface& graphics) {
     struct Line {
         int x, y, size, color;
@@ -134,10 +135,24 @@ std::vector<std::string> draw_panel(GraphicsSurface& graphics) {
         {530, 408, 1, 14, "from"},
         {530, 420, 1, 11, "Seattle, WA"},
         {530, 432, 1, 14, "to"},
-        {530, 444, 1, 11, "Kingston, Jamaica"},
-        {530, 464, 1, 10, "3270 Miles"},
-        {239, 476, 1, 7, "Press any key for next Ja, or <ESC> to menu."},
+        {530, 442, 1, 11, "Flying Fish Cove,"},
+        {530, 452, 1, 11, "Christmas I."},
+        {530, 464, 1, 10, "8648 Miles"},
+        {239, 476, 1, 7, "Press any key for next Fl, or <ESC> to menu."},
     };
+    // The compass letters where the cached map holds them, as pixels only.
+    GraphicsSurface map;
+    map.set_color(3);
+    for (const Line& letter :
+         {Line{232, 12, 2, 3, "N"}, Line{11, 231, 2, 3, "W"}, Line{454, 231, 2, 3, "E"},
+          Line{232, 454, 2, 3, "S"}, Line{70, 80, 1, 3, "NW"}, Line{392, 80, 1, 3, "NE"},
+          Line{70, 392, 1, 3, "SW"}, Line{392, 392, 1, 3, "SE"}}) {
+        map.set_text_size(letter.size);
+        map.out_text(letter.x, letter.y, letter.text);
+    }
+    std::vector<std::uint8_t> image(GraphicsSurface::image_size(0, 0, 639, 479));
+    map.get_image(0, 0, 639, 479, image.data());
+    graphics.put_image(0, 0, image.data());
     graphics.set_background(8);
     graphics.set_text_anchor(HorizontalAnchor::centre, VerticalAnchor::centre);
     std::vector<std::string> texts;
@@ -169,15 +184,20 @@ std::pair<int, int> find_text(const Frame& frame, const std::string& text) {
 TEST(TerminalTextOverlay, PanelLinesStayWithinThePictureCentredOnRowsOfTheirOwn) {
     struct Size {
         int columns, rows;
+        double aspect;
     };
-    for (const Size size : {Size{80, 24}, Size{100, 30}, Size{200, 60}}) {
-        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    // Cells twice as high as wide, and of 8 x 17 pixels, where the prompt once stood two
+    // blanks from the distance on the bottom row.
+    for (const Size size : {Size{80, 24, 2.0}, Size{100, 30, 2.0}, Size{200, 60, 2.0},
+                            Size{80, 24, 17.0 / 8}, Size{100, 30, 17.0 / 8}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows) + ", " +
+                     std::to_string(size.aspect));
         GraphicsSurface graphics;
         const std::vector<std::string> texts = draw_panel(graphics);
-        const Frame frame =
-            graphics_frame(graphics, size.columns, size.rows, true, CellGraphics::quadrants);
+        const Frame frame = graphics_frame(graphics, size.columns, size.rows, true,
+                                           CellGraphics::quadrants, size.aspect);
         const PictureArea area =
-            picture_area(size.columns, size.rows, kDefaultCellAspect, CellGraphics::quadrants);
+            picture_area(size.columns, size.rows, size.aspect, CellGraphics::quadrants);
         std::vector<std::pair<int, int>> at;
         for (const std::string& text : texts) {
             SCOPED_TRACE(text);
