@@ -9,11 +9,8 @@ talvoren=$1 source=$2
 command -v xvfb-run >/dev/null && command -v xterm >/dev/null && command -v xdotool >/dev/null &&
   command -v import >/dev/null && command -v python3 >/dev/null || exit 77
 
-work=$(mktemp -d)
-shots=${3:-$work/shots}
-mkdir -p "$shots" "$work/run"
-trap 'rm -rf "$work"' EXIT
-cp "$source/data/location.dat" "$source/data/worldmap.dat" "$work/run/"
+. "$source/tests/e2e/xterm_lib.sh"
+xterm_start "$source" "${3:-}"
 
 cat > "$work/session.sh" <<SESSION
 set -eu

@@ -12,11 +12,8 @@ command -v xvfb-run >/dev/null && command -v xterm >/dev/null && command -v xdot
   command -v import >/dev/null && command -v convert >/dev/null && command -v python3 >/dev/null ||
   exit 77
 
-work=$(mktemp -d)
-shots=${3:-$work/shots}
-mkdir -p "$shots" "$work/run"
-trap 'rm -rf "$work"' EXIT
-cp "$source/data/location.dat" "$source/data/worldmap.dat" "$work/run/"
+. "$source/tests/e2e/xterm_lib.sh"
+xterm_start "$source" "${3:-}"
 
 # session.sh NAME GEOMETRY [XTERM OPTIONS...]: the home station form, then the map of W1.
 cat > "$work/session.sh" <<SESSION

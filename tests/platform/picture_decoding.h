@@ -2,8 +2,11 @@
 // writes, and sixel pictures through sixel2png.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -26,5 +29,26 @@ bool on_path(const char* program);
 // The sixel picture as sixel2png (libsixel-bin) decodes it, through files in `dir`; nullopt
 // where it fails.
 std::optional<RgbImage> decode_sixel(const std::string& sixel, const std::filesystem::path& dir);
+
+// A test (Base: ::testing::Test or a TestWithParam) of sixel pictures read back through
+// sixel2png in a folder of its own; skipped where sixel2png is not installed.
+template <typename Base>
+class WithSixelDecoder : public Base {
+  protected:
+    void SetUp() override {
+        if (!on_path("sixel2png")) {
+            GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
+        }
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::optional<RgbImage> decode(const std::string& sixel) { return decode_sixel(sixel, dir_); }
+
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                                 ("talvoren-sixel-" + std::to_string(std::random_device{}()));
+};
 
 }  // namespace platform::terminal

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,23 +176,7 @@ GraphicsSurface test_picture() {
     return ::testing::AssertionSuccess();
 }
 
-class SixelDecoded : public ::testing::TestWithParam<int> {
-  protected:
-    void SetUp() override {
-        if (!on_path("sixel2png")) {
-            GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
-        }
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::optional<RgbImage> decode(const std::string& sixel) { return decode_sixel(sixel, dir_); }
-
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                 ("talvoren-sixel-" + std::to_string(std::random_device{}()));
-};
+using SixelDecoded = WithSixelDecoder<::testing::TestWithParam<int>>;
 
 TEST_P(SixelDecoded, ShowsTheSurfacePixelForPixel) {
     const int scale = GetParam();

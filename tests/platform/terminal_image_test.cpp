@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,23 +124,7 @@ int channel(std::uint32_t pixel, int shift) {
     return static_cast<int>(pixel >> shift & 0xFF);
 }
 
-class SixelShrunk : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!on_path("sixel2png")) {
-            GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
-        }
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    std::filesystem::path dir_ =
-        std::filesystem::temp_directory_path() /
-        ("talvoren-sixel-shrunk-" + std::to_string(std::random_device{}()));
-};
+using SixelShrunk = WithSixelDecoder<::testing::Test>;
 
 TEST_F(SixelShrunk, ThinLinesShowAsTheAverageOfThePixelsTheyCover) {
     const GraphicsSurface graphics = thin_lines();
@@ -150,7 +133,7 @@ TEST_F(SixelShrunk, ThinLinesShowAsTheAverageOfThePixelsTheyCover) {
     const std::vector<std::uint32_t> want = window_shrink(graphics, 320, 240);
     const std::string sixel = encode_sixel_shrunk(graphics, 320, 240, 256);
     EXPECT_TRUE(sixel.starts_with("\x1bP0;1;0q\"1;1;320;240#0;2;0;0;0#1;2;0;0;67"));
-    const std::optional<RgbImage> image = decode_sixel(sixel, dir_);
+    const std::optional<RgbImage> image = decode(sixel);
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->width, 320);
     ASSERT_EQ(image->height, 240);
@@ -174,7 +157,7 @@ TEST_F(SixelShrunk, SixteenRegistersTakeTheNearestOfThePcsColours) {
     const std::string sixel = encode_sixel_shrunk(graphics, 320, 240, 16);
     // The PC's 16 registers, no more; the half white is nearest light grey.
     EXPECT_EQ(sixel.find("#16;2;"), std::string::npos);
-    const std::optional<RgbImage> image = decode_sixel(sixel, dir_);
+    const std::optional<RgbImage> image = decode(sixel);
     ASSERT_TRUE(image.has_value());
     const auto at = [&](int x, int y, int c) {
         return static_cast<unsigned char>(
