@@ -1,16 +1,23 @@
 // Cost of the country file behind a failed callsign search: reading the shipped cty.dat
 // (once, and again whenever the file changes), and resolving one call to a record of a
-// full 700-record table, which every not-found callsign search pays.
+// full 700-record table, which every not-found callsign search pays; and the same with the
+// largest file still read (just under 4 MB), once read and searched again and again.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "db/cty.h"
+#include "db/cty_file.h"
 #include "db/prefix_record.h"
+#include "ui/country_file.h"
+#include "ui/state.h"
 
 namespace {
 
@@ -47,5 +54,66 @@ void BM_ResolveCallToRecord(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResolveCallToRecord)->Unit(benchmark::kMicrosecond);
+
+// A folder of its own holding the shipped file grown with exact calls to just under the
+// limit, the current directory while it lives.
+class LargestCountryFile {
+  public:
+    LargestCountryFile()
+        : folder_(std::filesystem::temp_directory_path() / "talvoren-cty-bench"),
+          previous_(std::filesystem::current_path()) {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        std::string text = shipped_cty();
+        text += "Testland: 05: 08: NA: 37.60: 91.87: 5.0: ZZ0:\n";
+        char line[32];
+        for (int k = 0; text.size() + 2 * sizeof line < kMaxCtyFileBytes; ++k) {
+            std::snprintf(line, sizeof line, "    =ZZ0X%06d,\n", k);
+            text += line;
+        }
+        text += "    ZZ0;\n";
+        std::ofstream("cty.dat", std::ios::binary) << text;
+    }
+    ~LargestCountryFile() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    LargestCountryFile(const LargestCountryFile&) = delete;
+    LargestCountryFile& operator=(const LargestCountryFile&) = delete;
+
+  private:
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+};
+
+// What the first search after a change pays.
+void BM_ReadLargestCountryFile(benchmark::State& state) {
+    const LargestCountryFile file;
+    for (auto _ : state) {
+        std::optional<CtyTable> table;
+        CtyError error{};
+        benchmark::DoNotOptimize(read_cty_file("cty.dat", table, error));
+    }
+}
+BENCHMARK(BM_ReadLargestCountryFile)->Unit(benchmark::kMillisecond);
+
+// What every later search pays: a look at the file, and the call resolved.
+void BM_SearchAgainWithLargestCountryFile(benchmark::State& state) {
+    const LargestCountryFile file;
+    records = 700;
+    for (int k = 0; k < records; ++k) {
+        destination[static_cast<std::size_t>(k)] = locations{};
+        std::snprintf(destination[static_cast<std::size_t>(k)].callsign.data(), 7, "K%d%c", k % 10,
+                      'A' + k % 26);
+    }
+    input.fill('\0');
+    std::strcpy(input.data(), "7J1ABC/P");
+    country_file_record();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(country_file_record());
+    }
+    records = 0;
+}
+BENCHMARK(BM_SearchAgainWithLargestCountryFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

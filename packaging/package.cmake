@@ -25,7 +25,12 @@ add_custom_command(OUTPUT ${changelog}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TALVOREN_DOC_DIR}
   COMMAND sh -c "'${GZIP}' -9n < '${PROJECT_SOURCE_DIR}/packaging/changelog' > '${changelog}'"
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
-add_custom_target(package_docs ALL DEPENDS ${man_outputs} ${changelog})
+set(user_guide ${TALVOREN_DOC_DIR}/user-guide.md.gz)
+add_custom_command(OUTPUT ${user_guide}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TALVOREN_DOC_DIR}
+  COMMAND sh -c "'${GZIP}' -9n < '${PROJECT_SOURCE_DIR}/docs/user-guide.md' > '${user_guide}'"
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/user-guide.md VERBATIM)
+add_custom_target(package_docs ALL DEPENDS ${man_outputs} ${changelog} ${user_guide})
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -36,7 +41,7 @@ install(PROGRAMS packaging/talvoren-launcher.sh DESTINATION bin RENAME talvoren)
 install(FILES data/location.dat data/worldmap.dat data/sources/cty.dat
   DESTINATION share/talvoren)
 install(FILES ${man_outputs} DESTINATION share/man/man1)
-install(FILES packaging/copyright ${changelog} DESTINATION share/doc/talvoren)
+install(FILES packaging/copyright ${changelog} ${user_guide} DESTINATION share/doc/talvoren)
 install(FILES packaging/${TALVOREN_APP_ID}.desktop DESTINATION share/applications)
 install(FILES packaging/${TALVOREN_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 foreach(size 16 22 24 32 48 64 128 256)

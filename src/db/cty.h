@@ -84,14 +84,19 @@ struct CtyCall {
     std::int32_t entry;    // the exact call or prefix entry that decided, with its overrides
     std::string location;  // upper case: the call, or the part of a portable form that
                            // names where the station is ("KL7", "W4AW" for W1AW/4)
-    char area_digit;       // the call-area digit of location, '\0' when it has none
+    char area_digit;       // the call-area digit: of the part of the call that names where the
+                           // station is ("2" for VE2/W5GED), '\0' when it has none
+    std::size_t area_at;   // index of area_digit in location; npos when it is not there
 };
 
 // The entity a typed callsign counts for: an exact call first, the whole text and then the
-// text without /P, /M or /QRP; otherwise the longest prefix of the call, or of the prefix
-// part of PREFIX/CALL or CALL/PREFIX, or of the call with its call area moved by CALL/n.
-// /MM and /AM stations are at sea or in the air and count for no entity. Case is ignored.
-// Nothing for text that is not callsign-shaped or that no entry fits.
+// text without the operating suffixes /P, /M, /QRP, /QRPP, /LH, /A and /B; otherwise the
+// longest prefix of the call, or of the prefix part of PREFIX/CALL or CALL/PREFIX, or of the
+// call with its call area moved by CALL/n. A US call (K, N, W, AA to AL, their territories
+// included) moved by /n is in call district n of the 48 states. KG4 calls count for
+// Guantanamo Bay only with a two-letter suffix, the others for the USA. /MM and /AM
+// stations are at sea or in the air and count for no entity. Case is ignored. Nothing for
+// text that is not callsign-shaped or that no entry fits.
 std::optional<CtyCall> cty_find_call(const CtyTable& table, std::string_view typed);
 
 // The entity the longest alias prefix of text names (exact calls not consulted), over

@@ -1,5 +1,9 @@
 #include "db/cty_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -9,16 +13,13 @@
 
 namespace {
 
-// The published file is about a third of a megabyte; anything far larger is not one.
-constexpr long kMaxCountryFileBytes = 16L * 1024 * 1024;
-
 std::optional<std::string> read_whole(std::FILE* file) {
     std::string text;
     char buffer[65536];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         text.append(buffer, n);
-        if (static_cast<long>(text.size()) > kMaxCountryFileBytes) {
+        if (static_cast<long>(text.size()) > kMaxCtyFileBytes) {
             return std::nullopt;
         }
     }
@@ -28,18 +29,41 @@ std::optional<std::string> read_whole(std::FILE* file) {
     return text;
 }
 
+cty_read damaged(CtyError& error, const char* what) {
+    error = {1, what};
+    return cty_read::damaged;
+}
+
 }  // namespace
 
 cty_read read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error) {
     table.reset();
-    errno = 0;
-    const FileHandle file = open_file(path, "rb");
-    if (!file) {
+    // Never blocking: a FIFO or a device by that name would hold the open, or the reads, for
+    // ever.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         return errno == ENOENT ? cty_read::missing : cty_read::unreadable;
+    }
+    const FileHandle file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return cty_read::unreadable;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        return cty_read::unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return damaged(error, "not a regular file");
+    }
+    if (info.st_size > kMaxCtyFileBytes) {
+        return damaged(error, "far larger than a country file");
     }
     const auto text = read_whole(file.get());
     if (!text) {
-        return cty_read::unreadable;
+        // Grown past the limit while it was read, or a read error.
+        return std::ferror(file.get()) ? cty_read::unreadable
+                                       : damaged(error, "far larger than a country file");
     }
     table = parse_cty(*text, error);
     return table ? cty_read::read : cty_read::damaged;

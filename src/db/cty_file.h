@@ -7,7 +7,12 @@
 
 enum class cty_read { read, missing, unreadable, damaged };
 
-// Reads and parses the country file at path into table. After damaged, error names the line
-// and the reason; after missing or unreadable (including a file far too large to be one),
-// table is empty.
+// The published file is about a third of a megabyte; one far larger is not a country file,
+// and parsing it would cost seconds and hundreds of megabytes.
+inline constexpr long kMaxCtyFileBytes = 4L * 1024 * 1024;
+
+// Reads and parses the country file at path into table, without waiting on whatever lies
+// there. After damaged (also for anything but a regular file, and for one larger than
+// kMaxCtyFileBytes), error names the line and the reason; after missing or unreadable (a
+// folder included), table is empty.
 cty_read read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError& error);

@@ -11,6 +11,7 @@
 #include "db/location_file.h"
 #include "db/record_copy.h"
 #include "db/sort.h"
+#include "platform/colors.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -25,9 +26,9 @@ constexpr std::array<const char*, 2> too_many = {"SORRY! Data Base Full.",
                                                  "Press any key to continue."};
 
 constexpr int kRows = kViewRows;
-constexpr int kHeaderColor = 14, kHeaderBackground = 6;
-constexpr int kListColor = 0, kListBackground = 7, kHighlightBackground = 2;
-constexpr int kRed = 4, kMagenta = 5, kBlinkingRed = 132;
+constexpr int kHeaderColor = platform::kYellow, kHeaderBackground = platform::kBrown;
+constexpr int kListColor = platform::kBlack, kListBackground = platform::kLightGrey;
+constexpr int kHighlightBackground = platform::kGreen;
 
 // Writes a text centred in the 63-column window: column 31 minus half its length.
 void put_centred(const char* text, int row) {
@@ -172,7 +173,7 @@ void add_record() {
     platform::clrscr();
     platform::textcolor(kListColor);
     put_centred("Add Record to DATABASE", 2);
-    platform::textcolor(kRed);  // the colour of the form's first hint
+    platform::textcolor(platform::kRed);  // the colour of the form's first hint
     if (records < kMaxRecords) {
         if (get_record() == 'Y') {
             copy_record(destination[records], destination[kSpareSlot]);
@@ -189,7 +190,7 @@ void add_record() {
 void change_record(std::int16_t highlight) {
     platform::set_screen_title("change record");
     platform::clrscr();
-    platform::textcolor(kBlinkingRed);
+    platform::textcolor(platform::kRed | platform::kBlink);
     put_centred("REPLACE THE FOLLOWING RECORD!!!!", 2);
     platform::textcolor(kListColor);
     write_entry(highlight - 1, 3, kListBackground);
@@ -203,11 +204,11 @@ void change_record(std::int16_t highlight) {
 void delete_record(std::int16_t highlight) {
     platform::set_screen_title("delete record");
     platform::clrscr();
-    platform::textcolor(kBlinkingRed);
+    platform::textcolor(platform::kRed | platform::kBlink);
     put_centred("DELETING THE FOLLOWING RECORD!!!!", 4);
     platform::textcolor(kListColor);
     write_entry(highlight - 1, 6, kListBackground);
-    platform::textcolor(kMagenta);
+    platform::textcolor(platform::kMagenta);
     put_centred("ARE YOU SURE???", 8);
     put_centred("(<Y>es)", 9);
     platform::textcolor(kListColor);

@@ -11,6 +11,7 @@
 #include "db/qthtext.h"
 #include "geo/coordinate_text.h"
 #include "geo/locator.h"
+#include "platform/colors.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "ui/menu.h"
@@ -29,10 +30,6 @@ constexpr int kStateRow = 7;
 constexpr int kLatitudeRow = 8;
 constexpr int kLongitudeRow = 9;
 constexpr int kConfirmColumn = 20;
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kBlinkingRed = 132;
 
 constexpr char kCancelled = static_cast<char>(kKeyEscape);
 
@@ -103,7 +100,7 @@ bool ask(int row, QthText hint, const char* prompt, const char* preset, RowClear
                 textcolor(kBlack);
                 return true;
             case Verdict::reject:
-                textcolor(kBlinkingRed);
+                textcolor(kRed | kBlink);
                 break;
             case Verdict::ask_again:
                 break;
@@ -119,6 +116,16 @@ Verdict check_coordinate(double value, double limit) {
         return Verdict::reject;
     }
     return Verdict::accept;
+}
+
+// A hemisphere letter that turned the sign leaves the accepted field showing the number.
+Verdict check_coordinate(form_coordinate read, double limit, int row, QthText prompt) {
+    const Verdict verdict = check_coordinate(read.degrees, limit);
+    if (verdict == Verdict::accept && read.turned) {
+        show_degrees(kPromptColumn + static_cast<int>(std::strlen(qthtext[prompt])), row,
+                     read.degrees);
+    }
+    return verdict;
 }
 
 // Waits for Y or N; every other key, an extended key with its scan code too, is ignored.
@@ -211,19 +218,22 @@ char get_record() {
         textcolor(kBlack);
 
         std::optional<GridCentre> grid;
-        const bool latitude = ask(kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "",
-                                  RowClear::after_prompt, [&](std::size_t) {
-                                      // A locator, which a latitude never is, gives both.
-                                      grid = locator_centre(input.data());
-                                      if (grid) {
-                                          entry.latitude = grid->latitude;
-                                          entry.longitude = grid->longitude;
-                                          return Verdict::accept;
-                                      }
-                                      // Stored at every attempt, accepted or not.
-                                      entry.latitude = leading_number(input.data());
-                                      return check_coordinate(entry.latitude, 90.0);
-                                  });
+        const bool latitude =
+            ask(kLatitudeRow, kLatitudeHint, qthtext[kLatitudePrompt], "", RowClear::after_prompt,
+                [&](std::size_t) {
+                    // A locator, which a latitude never is, gives both.
+                    grid = locator_centre(input.data());
+                    if (grid) {
+                        entry.latitude = grid->latitude;
+                        entry.longitude = grid->longitude;
+                        return Verdict::accept;
+                    }
+                    // Stored at every attempt, accepted or not.
+                    const form_coordinate read =
+                        read_form_coordinate(input.data(), form_axis::latitude);
+                    entry.latitude = read.degrees;
+                    return check_coordinate(read, 90.0, kLatitudeRow, kLatitudePrompt);
+                });
         if (!latitude) {
             return kCancelled;
         }
@@ -236,11 +246,14 @@ char get_record() {
                 kLatitudeRow, kPromptColumn, qthtext[kLongitudePrompt], grid->latitude,
                 grid->longitude);
         } else {
-            longitude = ask(kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "",
-                            RowClear::before_prompt, [&](std::size_t) {
-                                entry.longitude = leading_number(input.data());
-                                return check_coordinate(entry.longitude, 180.0);
-                            });
+            longitude =
+                ask(kLongitudeRow, kLongitudeHint, qthtext[kLongitudePrompt], "",
+                    RowClear::before_prompt, [&](std::size_t) {
+                        const form_coordinate read =
+                            read_form_coordinate(input.data(), form_axis::longitude);
+                        entry.longitude = read.degrees;
+                        return check_coordinate(read, 180.0, kLongitudeRow, kLongitudePrompt);
+                    });
         }
 
         if (confirmation() == 'Y') {

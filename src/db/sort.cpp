@@ -6,6 +6,7 @@
 
 #include "db/location_file.h"
 #include "db/record_copy.h"
+#include "platform/colors.h"
 #include "platform/console.h"
 #include "ui/state.h"
 
@@ -14,7 +15,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* kPleaseWait = "Please Wait!";
-constexpr int kRed = 4;
 
 // Only a to z are folded: callsigns are plain ASCII and other bytes keep their order.
 unsigned char folded(char c) {

@@ -1,5 +1,6 @@
 #include "geo/coordinate_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -46,4 +47,41 @@ double leading_number(const char* text, const char** end) {
     *end = p;
     // Only the characters checked above reach strtod, so it cannot read more than they show.
     return std::strtod(std::string(start, p).c_str(), nullptr);
+}
+
+form_coordinate read_form_coordinate(const char* text, form_axis axis) {
+    const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const char* end = nullptr;
+    const double value = leading_number(text, &end);
+    const form_coordinate as_read{value, false};
+    const char* start = text;
+    while (std::isspace(static_cast<unsigned char>(*start))) {
+        ++start;
+    }
+    if (end == text || *start == '+' || *start == '-') {
+        return as_read;
+    }
+    const char* p = end;
+    bool apart = true;
+    if (*p == ' ' || *p == '\xF8') {
+        ++p;
+    } else if (p[0] == '\xC2' && p[1] == '\xB0') {
+        p += 2;
+    } else {
+        apart = false;
+    }
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    bool opposite = letter == 'S';
+    if (axis == form_axis::longitude) {
+        // Straight after a whole number an E is an exponent left unfinished ("1e"), as the
+        // forms have always read it.
+        const char* point = std::find(start, end, '.');
+        opposite = letter == 'E' && (apart || (point != end && is_digit(point[1])));
+    }
+    if (!opposite) {
+        return as_read;
+    }
+    for (++p; *p == ' '; ++p) {
+    }
+    return *p == '\0' ? form_coordinate{-value, true} : as_read;
 }

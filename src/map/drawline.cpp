@@ -7,6 +7,7 @@
 #include "geo/minutes.h"
 #include "map/drawline_layout.h"
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/graphics.h"
 #include "ui/state.h"
 
@@ -18,8 +19,6 @@ constexpr int kSolidLine = 0;
 constexpr int kSolidFill = 1;
 constexpr int kNormalWidth = 1;
 constexpr int kThickWidth = 3;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
 
 using CallsignText = std::array<char, sizeof(locations::callsign) + 1>;
 

@@ -12,6 +12,7 @@
 #include "geo/getpixel_location.h"
 #include "map/map_screen.h"
 #include "map/sweep.h"
+#include "platform/colors.h"
 #include "platform/file_handle.h"
 #include "platform/graphics.h"
 #include "ui/state.h"
@@ -44,9 +45,9 @@ constexpr std::array<SeaSeed, 13> seas = {{
 }};
 constexpr std::size_t kAlwaysFilledSeas = 12;
 
-constexpr int kOutlineColor = 3;
-constexpr int kLandColor = 6;
-constexpr int kSeaColor = 1;
+constexpr int kOutlineColor = kCyan;
+constexpr int kLandColor = kBrown;
+constexpr int kSeaColor = kBlue;
 constexpr int kSolidFill = 1;
 // Pen codes above this start a new polyline.
 constexpr std::int16_t kLastPenDownCode = 5;

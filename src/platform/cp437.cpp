@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text_console.h"
+#include "cp437.h"
 
 namespace platform {
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "colors.h"
+#include "cp437.h"
 
 namespace platform {
 
@@ -91,8 +92,5 @@ class TextConsole {
     std::uint8_t attr_ = kDefaultAttribute;
     CursorShape shape_ = CursorShape::normal;
 };
-
-// UTF-8 for a code-page-437 byte, as the PC shows it.
-std::string_view cp437_to_utf8(std::uint8_t byte);
 
 }  // namespace platform

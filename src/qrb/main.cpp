@@ -30,6 +30,15 @@ void say(const std::string& message) {
     std::fprintf(stderr, "talvoren-qrb: %s\n", message.c_str());
 }
 
+// Everything written to standard output reached it; else says so.
+bool output_written() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        say("cannot write the output");
+        return false;
+    }
+    return true;
+}
+
 bool usable_position(double latitude_deg, double west_longitude_deg) {
     return std::isfinite(latitude_deg) && std::isfinite(west_longitude_deg) &&
            std::fabs(latitude_deg) <= 90.0 && std::fabs(west_longitude_deg) <= 180.0;
@@ -85,11 +94,11 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(kQrbHelp, stdout);
-        return kAllFound;
+        return output_written() ? kAllFound : kSomeNotFound;
     }
     if (options->version) {
         std::printf("talvoren-qrb (Talvoren) %s\n", TALVOREN_VERSION);
-        return kAllFound;
+        return output_written() ? kAllFound : kSomeNotFound;
     }
 
     bool have_locations = false;
@@ -135,8 +144,7 @@ int main(int argc, char** argv) {
                                                : text_line(*target, p, options->unit);
         std::printf("%s\n", line.c_str());
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        say("cannot write the output");
+    if (!output_written()) {
         return kSomeNotFound;
     }
     if (options->turn != turn_path::none) {

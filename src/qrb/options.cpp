@@ -5,43 +5,6 @@
 
 #include "qrb/targets.h"
 
-const char* const kQrbHelp =
-    "Usage: talvoren-qrb [OPTION]... TARGET...\n"
-    "Print the great-circle bearing and distance from the home station to each TARGET,\n"
-    "by the short and by the long path, in miles and kilometres.\n"
-    "\n"
-    "The home station is HOMEQTH.DAT in the current folder, as talvoren keeps it, and\n"
-    "callsigns are looked up in location.dat and cty.dat there. Nothing is written.\n"
-    "\n"
-    "A TARGET is one of:\n"
-    "  a callsign      W1, JA1ABC, KL7/W1AW: the record with exactly that callsign, else\n"
-    "                  the first whose callsign begins with it (as talvoren's search),\n"
-    "                  else through cty.dat the record of its country, else the country's\n"
-    "                  position in cty.dat\n"
-    "  a locator       CN87, CN87ts, CN87ts52: the centre of the Maidenhead square (a record\n"
-    "                  with exactly that callsign comes first)\n"
-    "  coordinates     47.6N 122.33W, 33.87S,151.21E, 47 36 N 122 20 W, \"N51.5 W0.12\":\n"
-    "                  degrees, or degrees and minutes (and seconds), with hemisphere letters\n"
-    "                  47.6 -122.33: two signed decimal numbers, latitude then longitude,\n"
-    "                  North and EAST positive (unlike talvoren's forms, which count West\n"
-    "                  positive); write forms that begin with a letter in quotes\n"
-    "A record's coordinates are taken in whole minutes, as talvoren's map takes them.\n"
-    "\n"
-    "  -u, --unit=UNIT   km or mi: the distance unit printed first (default mi)\n"
-    "      --json        one JSON object per line and target: home, target, unit,\n"
-    "                    short_path and long_path with bearing (degrees, null where\n"
-    "                    every direction leads there), mi and km; longitudes East positive\n"
-    "      --home=TARGET the home station, instead of HOMEQTH.DAT\n"
-    "      --turn=PATH   sp or lp: turn the rotator that TALVOREN_ROTATOR names (as\n"
-    "                    talvoren does) to the first target's short or long path and wait\n"
-    "                    until it is there, at most 120 s; progress goes to standard error\n"
-    "      --help        display this help and exit\n"
-    "      --version     output version information and exit\n"
-    "\n"
-    "Exit status: 0 when every target was found (and the rotator arrived), 1 when some\n"
-    "were not (each is named on standard error), there is no home station or the rotator\n"
-    "did not arrive, 2 for a usage error.\n";
-
 namespace {
 
 bool is_number_word(const std::string& word) {

@@ -25,4 +25,5 @@ struct qrb_options {
 // for a usage error.
 std::optional<qrb_options> parse_options(const std::vector<std::string>& args, std::string& error);
 
+// The --help text, made from the manual page (packaging/man/talvoren-qrb.1.scd).
 extern const char* const kQrbHelp;

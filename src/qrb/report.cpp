@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace {
 
 const char* kind_name(target_kind kind) {
@@ -27,6 +29,23 @@ std::string number(const char* format, double value) {
     return text;
 }
 
+// A text for a terminal: control bytes as '?', a record's other bytes read as the PC's code
+// page 437. Other texts (the typed target, cty.dat's names) keep their bytes.
+std::string shown(std::string_view text, bool record_bytes) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c >= 0x80 && record_bytes) {
+            out += platform::cp437_to_utf8(c);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 // "47.6000N 122.3300W"
 std::string position(const station& s) {
     return number("%.4f", std::fabs(s.latitude_deg)) + (s.latitude_deg < 0 ? "S " : "N ") +
@@ -41,10 +60,11 @@ std::string what(const station& s) {
             text += part;
         }
     };
-    add(s.callsign);
-    add(s.city);
-    add(s.state);
-    add(s.country);
+    const bool record = s.kind == target_kind::record;
+    add(shown(s.callsign, record));
+    add(shown(s.city, record));
+    add(shown(s.state, record));
+    add(shown(s.country, record));
     if (s.kind == target_kind::locator || s.kind == target_kind::coordinates ||
         s.kind == target_kind::country_file) {
         add(position(s));
@@ -58,8 +78,14 @@ std::string distances(const path& p, distance_unit first) {
     return first == distance_unit::km ? km + " " + mi : mi + " " + km;
 }
 
+// A bearing as format prints it; one that would print as 360 is due North and prints as 0.
+std::string bearing_number(const char* format, double bearing_deg) {
+    const std::string text = number(format, bearing_deg);
+    return text == number(format, 360.0) ? number(format, 0.0) : text;
+}
+
 std::string bearing_text(const path& p) {
-    return p.has_bearing ? number("%.1f", p.bearing_deg) : "-";
+    return p.has_bearing ? bearing_number("%.1f", p.bearing_deg) : "-";
 }
 
 // A text as a JSON string. Text that is not UTF-8 (a record's 8-bit bytes) is read as
@@ -115,16 +141,16 @@ std::string json_station(const station& s) {
 std::string json_path(const path& p, distance_unit first) {
     const std::string mi = "\"mi\":" + number("%.4f", p.distance_mi);
     const std::string km = "\"km\":" + number("%.4f", p.distance_km);
-    return "{\"bearing\":" + (p.has_bearing ? number("%.6f", p.bearing_deg) : "null") + "," +
-           (first == distance_unit::km ? km + "," + mi : mi + "," + km) + "}";
+    return "{\"bearing\":" + (p.has_bearing ? bearing_number("%.6f", p.bearing_deg) : "null") +
+           "," + (first == distance_unit::km ? km + "," + mi : mi + "," + km) + "}";
 }
 
 }  // namespace
 
 std::string text_line(const station& target, const paths& p, distance_unit first) {
-    return target.text + " = " + what(target) + "  SP " + bearing_text(p.short_path) + "  LP " +
-           bearing_text(p.long_path) + "  SP " + distances(p.short_path, first) + "  LP " +
-           distances(p.long_path, first);
+    return shown(target.text, false) + " = " + what(target) + "  SP " + bearing_text(p.short_path) +
+           "  LP " + bearing_text(p.long_path) + "  SP " + distances(p.short_path, first) +
+           "  LP " + distances(p.long_path, first);
 }
 
 std::string json_line(const station& home, const station& target, const paths& p,

@@ -9,10 +9,13 @@
 enum class distance_unit { mi, km };
 
 // "W1 = W1, Boston, MA, USA (FN42li)  SP 86.6  LP 266.6  SP 2488 mi 4004 km  LP 22369 mi
-// 35999 km" on one line; a bearing that is not defined shows as "-".
+// 35999 km" on one line; a bearing that is not defined shows as "-", one that would show as
+// 360.0 as 0.0. A record's texts are turned from code page 437 to UTF-8; control bytes of
+// any text show as '?'.
 std::string text_line(const station& target, const paths& p, distance_unit first);
 
 // One JSON object on one line, with the home station, the target and both paths; numbers at
-// full precision, an undefined bearing as null, longitudes East positive.
+// full precision (a bearing that would show as 360 as 0), an undefined bearing as null,
+// longitudes East positive.
 std::string json_line(const station& home, const station& target, const paths& p,
                       distance_unit first);

@@ -47,6 +47,49 @@ bool in_range(double latitude_deg, double longitude_deg) {
     return std::fabs(latitude_deg) <= 90.0 && std::fabs(longitude_deg) <= 180.0;
 }
 
+// The text with its decimal commas written as points: a comma between two digits is one in
+// a number written without a decimal point ("51,5N"); after a number with a point it stays
+// a separator ("-33.87,151.21"). Nothing for a number with two decimal commas.
+std::optional<std::string> with_decimal_points(std::string_view text) {
+    std::string out(text);
+    const auto digit = [&out](std::size_t k) {
+        return k < out.size() && std::isdigit(static_cast<unsigned char>(out[k]));
+    };
+    for (std::size_t k = 0; k < out.size();) {
+        if (!digit(k) && !(out[k] == '.' && digit(k + 1))) {
+            ++k;
+            continue;
+        }
+        // The run of digits, points and commas between digits that a number is written in.
+        std::size_t end = k;
+        bool point = false;
+        std::size_t comma = std::string::npos;
+        int commas = 0;
+        while (digit(end) || (end < out.size() && out[end] == '.') ||
+               (end < out.size() && out[end] == ',' && digit(end - 1) && digit(end + 1))) {
+            point = point || out[end] == '.';
+            if (out[end] == ',') {
+                comma = end;
+                ++commas;
+            }
+            ++end;
+        }
+        if (!point && commas > 1) {
+            return std::nullopt;
+        }
+        if (!point && commas == 1) {
+            out[comma] = '.';
+        }
+        k = end;
+    }
+    return out;
+}
+
+bool has_decimal_comma(std::string_view word) {
+    const auto read = with_decimal_points(word);
+    return !read || *read != word;
+}
+
 // Two signed decimal numbers, latitude first and longitude East positive, separated by
 // blanks or a comma; nothing else.
 std::optional<place_point> signed_decimals(std::string_view text) {
@@ -118,6 +161,14 @@ station place_station(target_kind kind, std::string_view text, double latitude_d
     return s;
 }
 
+bool exact_call_of_country_file(const target_sources& sources, const std::string& call) {
+    if (sources.cty == nullptr) {
+        return false;
+    }
+    const auto found = cty_find_call(*sources.cty, call);
+    return found && sources.cty->prefixes[static_cast<std::size_t>(found->entry)].exact;
+}
+
 std::optional<station> resolve(std::string_view text, const target_sources& sources,
                                bool whole_minutes, std::string& reason) {
     if (const auto point = parse_coordinates(text)) {
@@ -135,7 +186,10 @@ std::optional<station> resolve(std::string_view text, const target_sources& sour
             return record_station(sources.records[k], text, whole_minutes);
         }
     }
-    if (const auto centre = locator_centre(text)) {
+    // Calls shaped like locators (KG44WW, special-event calls) that the country file lists
+    // whole are calls, as the program's search takes them.
+    if (const auto centre = locator_centre(text);
+        centre && !exact_call_of_country_file(sources, call)) {
         return place_station(target_kind::locator, text, centre->latitude, centre->longitude);
     }
     for (int k = 0; k < count; ++k) {
@@ -180,17 +234,28 @@ std::optional<station> resolve(std::string_view text, const target_sources& sour
 }  // namespace
 
 std::optional<place_point> parse_coordinates(std::string_view text) {
-    if (const auto point = parse_hemisphere_coordinates(text, longitude_sign::west_positive)) {
+    const auto read = with_decimal_points(text);
+    if (!read) {
+        return std::nullopt;
+    }
+    if (const auto point = parse_hemisphere_coordinates(*read, longitude_sign::west_positive)) {
         return place_point{point->latitude, point->longitude};
     }
-    return signed_decimals(text);
+    return signed_decimals(*read);
 }
 
 std::string next_target(const std::vector<std::string>& words, std::size_t& at) {
     const std::string& word = words[at];
     const bool numeric = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) ||
                                            word[0] == '-' || word[0] == '+' || word[0] == '.');
-    const std::size_t most = numeric ? std::min(kMaxCoordinateWords, words.size() - at) : 1;
+    // A word with a decimal comma is a target of its own: such coordinates come as one word.
+    std::size_t most = 1;
+    if (numeric && !has_decimal_comma(word)) {
+        const std::size_t words_left = std::min(kMaxCoordinateWords, words.size() - at);
+        while (most < words_left && !has_decimal_comma(words[at + most])) {
+            ++most;
+        }
+    }
     for (std::size_t n = most; n > 1; --n) {
         if (std::string text = joined(words, at, n); parse_coordinates(text)) {
             at += n;

@@ -39,7 +39,9 @@ struct target_sources {
 
 // Coordinates as this command reads them: hemisphere letters ("47.6N 122.33W",
 // "47 36 N 122 20 W") or two signed decimal numbers, latitude first, East positive
-// ("47.6 -122.33", "-33.87,151.21"). The result is West positive like the records.
+// ("47.6 -122.33", "-33.87,151.21"). In a number written without a decimal point a comma
+// between digits is its decimal comma ("51,5N 0,12W", "51,5 -0,12"); after a number with a
+// point it separates. The result is West positive like the records.
 struct place_point {
     double latitude_deg;
     double west_longitude_deg;
@@ -47,8 +49,8 @@ struct place_point {
 std::optional<place_point> parse_coordinates(std::string_view text);
 
 // The command line's targets: a run of up to eight words that begins with a number and reads
-// as coordinates is one target ("47", "36", "N", "122", "20", "W"); every other word is one
-// target.
+// as coordinates is one target ("47", "36", "N", "122", "20", "W"); every other word, and
+// every word with a decimal comma, is one target.
 std::vector<std::string> group_targets(const std::vector<std::string>& words);
 // The next target by that rule from words[at]; at moves past its words.
 std::string next_target(const std::vector<std::string>& words, std::size_t& at);
@@ -56,7 +58,8 @@ std::string next_target(const std::vector<std::string>& words, std::size_t& at);
 // A target as a point to aim at. A callsign finds, in this order: the record with exactly
 // that callsign, the first whose callsign begins with it (the program's callsign search),
 // the prefix record the country file gives for a full callsign, and the country file's own
-// position of its entity. A locator is the centre of its square. A record's coordinates are
+// position of its entity. A locator is the centre of its square, unless a record has exactly
+// that callsign or the country file lists it as a whole call. A record's coordinates are
 // taken in whole minutes, as the map and its panel take them. Nothing, with the reason in
 // reason, for a target that none of this fits.
 std::optional<station> resolve_target(std::string_view text, const target_sources& sources,

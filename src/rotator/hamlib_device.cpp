@@ -5,25 +5,46 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "rotator/call_guard.h"
 #include "rotator/device.h"
 
 namespace {
 
 // Hamlib writes its diagnostics to standard error, which is the user's screen in a
-// terminal; they are kept here instead, for the cause of the next failure.
+// terminal; they are kept here instead, for the cause of the next failure. A peer that
+// floods makes Hamlib warn at every read, so only the newest are kept.
 thread_local std::string diagnostics;
+constexpr std::string::size_type kKeptDiagnostics = 4096;
+
+// The call into Hamlib under way on this thread, if any: its port and its guard.
+struct Watched {
+    const ROT* rot;
+    rotator::CallGuard* guard;
+};
+thread_local const Watched* watched = nullptr;
 
 int keep_diagnostic(enum rig_debug_level_e level, rig_ptr_t, const char* format, va_list args) {
+    // Hamlib says something at every step of a call, on the call's own thread: once its port
+    // has a descriptor the guard may replace it.
+    if (watched != nullptr) {
+        watched->guard->reads(watched->rot->state.rotport.fd);
+    }
     if (level <= RIG_DEBUG_WARN) {
         std::array<char, 512> text{};
         std::vsnprintf(text.data(), text.size(), format, args);
         diagnostics += text.data();
         diagnostics += '\n';
+        if (diagnostics.size() > kKeptDiagnostics) {
+            const std::string::size_type line =
+                diagnostics.find('\n', diagnostics.size() - kKeptDiagnostics);
+            diagnostics.erase(0, line + 1);
+        }
     }
     return 0;
 }
@@ -61,7 +82,8 @@ class HamlibDevice final : public rotator::Device {
   public:
     HamlibDevice() {
         rig_set_debug_callback(keep_diagnostic, nullptr);
-        rig_set_debug(RIG_DEBUG_WARN);
+        // Its steps are told at this level; only warnings and errors are kept.
+        rig_set_debug(RIG_DEBUG_VERBOSE);
     }
     ~HamlibDevice() override { close(); }
     HamlibDevice(const HamlibDevice&) = delete;
@@ -92,9 +114,8 @@ class HamlibDevice final : public rotator::Device {
             }
         }
         *permanent = false;
-        const int opened = rot_open(rot_);
-        if (opened != RIG_OK) {
-            return reason(opened);
+        if (std::string why = guarded([&] { return rot_open(rot_); }); !why.empty()) {
+            return why;
         }
         open_ = true;
         return {};
@@ -114,9 +135,9 @@ class HamlibDevice final : public rotator::Device {
         }
         azimuth_t az = 0;
         elevation_t el = 0;
-        const int got = rot_get_position(rot_, &az, &el);
-        if (got != RIG_OK) {
-            return reason(got);
+        if (std::string why = guarded([&] { return rot_get_position(rot_, &az, &el); });
+            !why.empty()) {
+            return why;
         }
         *at = {az, el};
         return {};
@@ -126,9 +147,10 @@ class HamlibDevice final : public rotator::Device {
         if (!open_) {
             return "not open";
         }
-        const int set = rot_set_position(rot_, static_cast<azimuth_t>(to.azimuth),
-                                         static_cast<elevation_t>(to.elevation));
-        return set == RIG_OK ? std::string() : reason(set);
+        return guarded([&] {
+            return rot_set_position(rot_, static_cast<azimuth_t>(to.azimuth),
+                                    static_cast<elevation_t>(to.elevation));
+        });
     }
 
     void close() override {
@@ -141,9 +163,37 @@ class HamlibDevice final : public rotator::Device {
         }
         rot_cleanup(rot_);
         rot_ = nullptr;
+        cut_.clear();
     }
 
   private:
+    // One call into Hamlib, bounded by the guard; once cut short, every call until the
+    // device is closed fails for the same reason.
+    template <class Call>
+    std::string guarded(Call hamlib_call) {
+        if (!cut_.empty()) {
+            return cut_;
+        }
+        guard_.begin(call_limit());
+        const Watched call{rot_, &guard_};
+        watched = &call;
+        const int code = hamlib_call();
+        watched = nullptr;
+        cut_ = guard_.end();
+        if (!cut_.empty()) {
+            diagnostics.clear();
+            return cut_;
+        }
+        return code == RIG_OK ? std::string() : reason(code);
+    }
+
+    // Hamlib waits up to the port's timeout for an answer; a call still under way after
+    // twice that, and at least 5 s, is fed a trickle that never ends a line.
+    std::chrono::milliseconds call_limit() const {
+        const std::chrono::milliseconds timeout(rot_->state.rotport.timeout);
+        return std::max(std::chrono::milliseconds(5000), 2 * timeout);
+    }
+
     std::string set_conf(const std::string& name, const std::string& value) {
         const token_t token = rot_token_lookup(rot_, name.c_str());
         if (token == RIG_CONF_END) {
@@ -155,6 +205,8 @@ class HamlibDevice final : public rotator::Device {
 
     ROT* rot_ = nullptr;
     bool open_ = false;
+    rotator::CallGuard guard_;
+    std::string cut_;  // why a call was cut short since the device was opened
 };
 
 }  // namespace

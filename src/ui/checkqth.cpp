@@ -15,6 +15,7 @@
 #include "geo/coordinate_text.h"
 #include "geo/locator.h"
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/console.h"
 #include "platform/file_handle.h"
 #include "platform/file_rewrite.h"
@@ -28,17 +29,10 @@ using namespace platform;
 
 namespace {
 
-
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kMagenta = 5;
-constexpr int kBrown = 6;
-constexpr int kLightGrey = 7;
-constexpr int kBlinkingRed = kRed + 128;
-
 constexpr int kPromptColumn = 18;
 constexpr int kHintRow = 13;
+constexpr int kLatitudeRow = 11;
+constexpr int kLongitudeRow = 12;
 
 enum ShowQth { kHomeQth, kFor, kLatitude, kLongitude, kWishToChange, kYesNo, kShowQthRows };
 
@@ -86,17 +80,23 @@ void store(std::array<char, N>& field, const char* text, bool upper) {
 enum class Verdict { accepted, rejected, empty };
 
 // A number as the form reads it (decimal only), within -limit to limit; 0 only when typed as "0"
-// itself, so that text without a number is not taken for the equator or Greenwich.
-std::optional<double> coordinate(const char* text, double limit) {
+// itself, so that text without a number is not taken for the equator or Greenwich. When a
+// hemisphere letter turned its sign, the field shows the number it stands for.
+std::optional<double> coordinate(const char* text, form_axis axis, int row, QthText prompt) {
     if (*text == '\0') {
         return std::nullopt;
     }
-    const double v = leading_number(text);
+    const double limit = axis == form_axis::latitude ? 90 : 180;
+    const form_coordinate read = read_form_coordinate(text, axis);
+    const double v = read.degrees;
     if (!(v >= -limit && v <= limit)) {  // also rejects "nan"
         return std::nullopt;
     }
     if (v == 0 && std::strcmp(text, "0") != 0) {
         return std::nullopt;
+    }
+    if (read.turned) {
+        show_degrees(kPromptColumn + length(qthtext[prompt]), row, v);
     }
     return v;
 }
@@ -147,7 +147,7 @@ Verdict accept_latitude(const char* text) {
         qth.longitude = grid->longitude;
         return Verdict::accepted;
     }
-    const auto value = coordinate(text, 90);
+    const auto value = coordinate(text, form_axis::latitude, kLatitudeRow, kLatitudePrompt);
     if (!value) {
         return Verdict::rejected;
     }
@@ -156,7 +156,7 @@ Verdict accept_latitude(const char* text) {
 }
 
 Verdict accept_longitude(const char* text) {
-    const auto value = coordinate(text, 180);
+    const auto value = coordinate(text, form_axis::longitude, kLongitudeRow, kLongitudePrompt);
     if (!value) {
         return Verdict::rejected;
     }
@@ -203,7 +203,7 @@ class HomeForm {
         cputs(searchtext[2]);
         write_at(kPromptColumn, 4, kBlack, qthtext[kBearingProgram]);
         write_at(kPromptColumn, 6, kBlack, qthtext[kEnterQthData]);
-        hint_colour_ = kRed;
+        hint_color_ = kRed;
 
         if (!ask(7, kCallsignPrompt, kCallsignHint, "", accept_callsign) ||
             !ask(8, kCityPrompt, kCityHint, "", accept_city) ||
@@ -216,16 +216,17 @@ class HomeForm {
             !ask(10, usa ? kStatePrompt : kProvincePrompt, kStateHint, "", accept_state)) {
             return false;
         }
-        if (!ask(11, kLatitudePrompt, kLatitudeHint, "", accept_latitude)) {
+        if (!ask(kLatitudeRow, kLatitudePrompt, kLatitudeHint, "", accept_latitude)) {
             return false;
         }
         // input still holds the accepted latitude text.
         if (const auto grid = locator_centre(input.data())) {
-            show_grid_centre(kPromptColumn + length(qthtext[kLatitudePrompt]), 11, kPromptColumn,
-                             qthtext[kLongitudePrompt], grid->latitude, grid->longitude);
+            show_grid_centre(kPromptColumn + length(qthtext[kLatitudePrompt]), kLatitudeRow,
+                             kPromptColumn, qthtext[kLongitudePrompt], grid->latitude,
+                             grid->longitude);
             return true;
         }
-        return ask(12, kLongitudePrompt, kLongitudeHint, "", accept_longitude);
+        return ask(kLongitudeRow, kLongitudePrompt, kLongitudeHint, "", accept_longitude);
     }
 
     // Asks one field until check accepts it; false when the user pressed Escape.
@@ -237,7 +238,7 @@ class HomeForm {
         for (;;) {
             gotoxy(1, kHintRow);
             clreol();
-            write_at(31 - length(hint) / 2, kHintRow, hint_colour_, hint);
+            write_at(31 - length(hint) / 2, kHintRow, hint_color_, hint);
             write_at(kPromptColumn, row, kBlue, prompt);
             input.fill('\0');
             std::snprintf(input.data(), input.size(), "%s", preset);
@@ -247,22 +248,22 @@ class HomeForm {
             }
             switch (check(input.data())) {
                 case Verdict::accepted:
-                    hint_colour_ = kRed;
+                    hint_color_ = kRed;
                     return true;
                 case Verdict::rejected:
                     gotoxy(column, row);
                     clreol();
-                    hint_colour_ = kBlinkingRed;
+                    hint_color_ = kRed | kBlink;
                     break;
                 case Verdict::empty:
                     // Not an error: the hint comes back in the colour the editor left.
-                    hint_colour_ = kBrown;
+                    hint_color_ = kBrown;
                     break;
             }
         }
     }
 
-    int hint_colour_ = kRed;
+    int hint_color_ = kRed;
 };
 
 // Replaced whole and on disk before the map is rebuilt, so a stop during the rebuild leaves

@@ -121,12 +121,16 @@ void write_degrees(double degrees) {
 
 }  // namespace
 
-void show_grid_centre(int latitude_column, int latitude_row, int prompt_column,
-                      const char* longitude_prompt, double latitude, double longitude) {
-    platform::gotoxy(latitude_column, latitude_row);
+void show_degrees(int column, int row, double degrees) {
+    platform::gotoxy(column, row);
     platform::clreol();
     platform::textcolor(6);
-    write_degrees(latitude);
+    write_degrees(degrees);
+}
+
+void show_grid_centre(int latitude_column, int latitude_row, int prompt_column,
+                      const char* longitude_prompt, double latitude, double longitude) {
+    show_degrees(latitude_column, latitude_row, latitude);
     platform::gotoxy(prompt_column, latitude_row + 1);
     platform::clreol();
     platform::textcolor(1);

@@ -47,6 +47,9 @@ void draw_legend(char separator);
 // Returns on Enter, or on ESC with 27 as the first character of input.
 void getinput(std::int16_t x, std::int16_t y, std::int16_t i);
 
+// A coordinate field showing the value stored for it, in the typed colour, from column on.
+void show_degrees(int column, int row, double degrees);
+
 // After a Maidenhead locator typed in a latitude field: the centre's latitude in that field
 // and, on the row below, the longitude prompt at prompt_column with the longitude after it,
 // both values in the typed colour, as if typed there.

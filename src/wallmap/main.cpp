@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
     const parsed_options parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.options.help) {
         std::fputs(kUsage, stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            return complain(kFailed,
+                            "cannot write standard output: " + std::string(std::strerror(errno)));
+        }
         return 0;
     }
     if (!parsed.error.empty()) {
@@ -189,9 +193,9 @@ int main(int argc, char** argv) {
                                    target->latitude_deg, -target->west_longitude_deg});
     }
 
-    // Written beside the output and renamed over it when complete, so that a failure never
-    // leaves a partial map behind.
-    platform::FileRewrite file(options.output.c_str());
+    // Written beside the output, unnamed until complete, and renamed over it, so that neither
+    // a failure nor a signal leaves a partial map behind; never written in place.
+    platform::FileRewrite file(options.output.c_str(), platform::FileRewrite::Mode::output);
     if (!file.ready()) {
         return complain(kFailed, "cannot write " + options.output + ": " + std::strerror(errno));
     }

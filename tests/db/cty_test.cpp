@@ -251,6 +251,38 @@ TEST_P(CallsResolve, ToTheEntityLoggersGive) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, CallsResolve, ::testing::ValuesIn(kResolved));
 
+// Usage that cty.dat does not spell out, as loggers apply it.
+const Resolved kUsage[] = {
+    // A US call's /n: call district n of the 48 states, never the territory of that digit.
+    {"KH6ABC/2", "K", "K", "W2ABC", '2'},
+    {"KP4AB/1", "K", "K", "W1AB", '1'},
+    {"KL7XYZ/4", "K", "K", "W4XYZ", '4'},
+    {"KH0AB/7", "K", "K", "W7AB", '7'},
+    {"AH6AB/3", "K", "K", "W3AB", '3'},
+    {"AA4XX/5", "K", "K", "AA5XX", '5'},
+    {"JA1ABC/4", "JA", "JA", "JA4ABC", '4'},
+    // KG4 is Guantanamo Bay's with a two-letter suffix only.
+    {"KG4ABC", "K", "K", "KG4ABC", '4'},
+    {"KG4A", "K", "K", "KG4A", '4'},
+    {"KG4ABCD", "K", "K", "KG4ABCD", '4'},
+    {"KG4AB", "KG4", "KG4", "KG4AB", '4'},
+    {"KG4AB/P", "KG4", "KG4", "KG4AB", '4'},
+    {"KG4/W1AW", "KG4", "KG4", "KG4", '4'},
+    {"KG4ABC/2", "K", "K", "KG2ABC", '2'},
+    // An exact call takes the area of the part that is its entity's (=VE2/W5GED(2)[4]).
+    {"VE2/W5GED", "VE", "VE", "VE2/W5GED", '2'},
+    {"W5GED/VE2", "VE", "VE", "W5GED/VE2", '2'},
+    {"DL5MC/BY1PK", "BY", "BY", "DL5MC/BY1PK", '1'},
+    // Operating suffixes, like /P.
+    {"DL1ABC/LH", "DL", "DL", "DL1ABC", '1'},
+    {"DL1ABC/A", "DL", "DL", "DL1ABC", '1'},
+    {"DL1ABC/B", "DL", "DL", "DL1ABC", '1'},
+    {"DL1ABC/QRPP", "DL", "DL", "DL1ABC", '1'},
+    {"EA8/DL1ABC/LH", "EA8", "EA8", "EA8", '8'},
+};
+
+INSTANTIATE_TEST_SUITE_P(Usage, CallsResolve, ::testing::ValuesIn(kUsage));
+
 TEST_F(ShippedCty, TheDecidingEntryCarriesItsOverrides) {
     // =N2NL/MM(7): a US station counted in CQ zone 7.
     const auto call = cty_find_call(*table, "N2NL/MM");

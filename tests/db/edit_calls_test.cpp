@@ -107,7 +107,7 @@ std::string table_bytes(int from, int to) {
 struct ListView {
     std::vector<int> records_on_rows;
     int lit_row = 0;
-    bool rows_well_coloured = true;  // one highlight at most, every other row normal
+    bool rows_well_colored = true;  // one highlight at most, every other row normal
 };
 
 ListView list_view(const TextConsole& screen) {
@@ -128,10 +128,10 @@ ListView list_view(const TextConsole& screen) {
             ++lit;
             view.lit_row = row;
         } else if (attr != kNormal) {
-            view.rows_well_coloured = false;
+            view.rows_well_colored = false;
         }
     }
-    view.rows_well_coloured = view.rows_well_coloured && lit <= 1;
+    view.rows_well_colored = view.rows_well_colored && lit <= 1;
     return view;
 }
 
@@ -188,7 +188,7 @@ TEST_F(EditCallsTest, OpensOnTheFirstPageWithHeaderKeyLineAndRowOneHighlighted) 
     const ListView view = list_view(shown);
     EXPECT_EQ(view.records_on_rows, rows_from(0, 30));
     EXPECT_EQ(view.lit_row, 1);
-    EXPECT_TRUE(view.rows_well_coloured);
+    EXPECT_TRUE(view.rows_well_colored);
     EXPECT_EQ(selected, 0);
 
     // The caller gets the list window back, black on light grey.
@@ -264,7 +264,7 @@ TEST_P(EditCallsMove, ShowsTheRightPageAndHighlight) {
     const ListView view = list_view(display.frames.back());
     EXPECT_EQ(view.records_on_rows, rows_from(c.first, c.records));
     EXPECT_EQ(view.lit_row, c.lit_row);
-    EXPECT_TRUE(view.rows_well_coloured);
+    EXPECT_TRUE(view.rows_well_colored);
     EXPECT_EQ(selected, c.selected);
     EXPECT_EQ(records, c.records);
 }
@@ -285,7 +285,7 @@ TEST_F(EditCallsTest, EveryStepOfALongWalkShowsAConsistentList) {
         ASSERT_NE(view.lit_row, 0) << "frame " << f;
         const int first = view.records_on_rows[0];
         EXPECT_EQ(view.records_on_rows, rows_from(first, 30)) << "frame " << f;
-        EXPECT_TRUE(view.rows_well_coloured) << "frame " << f;
+        EXPECT_TRUE(view.rows_well_colored) << "frame " << f;
         EXPECT_GE(first, 0);
         EXPECT_LE(first, 18);
     }
@@ -326,7 +326,7 @@ TEST_P(EditCallsShortTable, ShowsBlankRowsAndKeepsTheHighlightOnTheRecords) {
     const ListView view = list_view(shown);
     EXPECT_EQ(view.records_on_rows, rows_from(0, c.records));
     EXPECT_EQ(view.lit_row, c.lit_row);
-    EXPECT_TRUE(view.rows_well_coloured);
+    EXPECT_TRUE(view.rows_well_colored);
     for (int row = c.records + 1; row <= 12; ++row) {
         EXPECT_EQ(row_attr(shown, row + 7), kNormal) << "row " << row;
     }

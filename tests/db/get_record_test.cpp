@@ -11,6 +11,7 @@
 #include "db/get_record.h"
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "support/hemisphere_texts.h"
 #include "support/scripted_display.h"
 #include "ui/state.h"
 
@@ -30,12 +31,12 @@ double value(double v) {
 
 // Opens the form as the editor does: list window cleared in light grey, the caller's colour
 // set (red when adding), keys from a script.
-void start(const std::string& keys, int caller_colour = 4) {
+void start(const std::string& keys, int caller_color = 4) {
     testing_support::use_keys(keys);
     platform::window(9, 8, 71, 19);
     platform::textbackground(7);
     platform::clrscr();
-    platform::textcolor(caller_colour);
+    platform::textcolor(caller_color);
     locations& entry = destination[kSpareSlot];
     std::memset(&entry, 'j', sizeof entry);
     entry.callsign.back() = entry.city.back() = entry.state.back() = entry.country.back() = '\0';
@@ -44,8 +45,8 @@ void start(const std::string& keys, int caller_colour = 4) {
 }
 
 // Runs the form until its keys run out, leaving the screen as it stood at that wait.
-void run_until_keys_run_out(const std::string& keys, int caller_colour = 4) {
-    start(keys, caller_colour);
+void run_until_keys_run_out(const std::string& keys, int caller_color = 4) {
+    start(keys, caller_color);
     EXPECT_THROW(get_record(), std::runtime_error) << keys;
 }
 
@@ -208,6 +209,34 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{
             kLocatorAsLongitude.c_str(), true, {"W1AW", "Newington", "CT", "USA", 41.71, 72.73}}));
 
+// Hemisphere letters in the coordinate fields.
+TEST(GetRecordScreen, SouthOrEastTurnsTheSignAndOnlyThenShowsTheNumber) {
+    for (const auto& c : testing_support::kHemisphereTexts) {
+        const std::string typed = std::string(c.typed) + "<ENTER>";
+        run_until_keys_run_out(with_w1aw("") +
+                               (c.latitude ? typed + "2.35<ENTER>" : "48.9<ENTER>" + typed));
+        const locations& entry = destination[kSpareSlot];
+        EXPECT_DOUBLE_EQ(value(c.latitude ? entry.latitude : entry.longitude), c.degrees)
+            << c.typed;
+        EXPECT_DOUBLE_EQ(value(c.latitude ? entry.longitude : entry.latitude),
+                         c.latitude ? 2.35 : 48.9)
+            << c.typed;
+        const int row = c.latitude ? 8 : 9;
+        const int column = c.latitude ? 28 : 29;
+        const std::string field = std::string(c.shown) + " ";
+        EXPECT_EQ(shown(column, row, static_cast<int>(field.size())), field) << c.typed;
+        for (int k = 0; k < static_cast<int>(field.size()) - 1; ++k) {
+            EXPECT_EQ(attr_at(column + k, row), kBrownOnGrey) << c.typed;
+        }
+        EXPECT_EQ(shown(20, 11, 23), "Is this correct?  (Y,N)") << c.typed;
+        EXPECT_EQ(attr_at(20, 11), kBlackOnGrey) << c.typed;
+    }
+    // After a turned latitude the longitude's hint is black, as after any accepted value.
+    run_until_keys_run_out(with_w1aw("33.87S<ENTER>"));
+    EXPECT_EQ(shown(12, 11, 39), "+180 <> -180 Degrees (+) West, (-) East");
+    EXPECT_EQ(attr_at(12, 11), kBlackOnGrey);
+}
+
 TEST(GetRecordScreen, ALocatorShowsBothValuesAndGoesStraightToTheQuestion) {
     run_until_keys_run_out(with_w1aw("CN87<ENTER>"));
     EXPECT_EQ(shown(18, 8, 16), "Latitude: 47.5  ");
@@ -256,7 +285,7 @@ TEST(GetRecordScreen, PromptsInputsAndTheQuestionStandWhereUsersExpectThem) {
 TEST(GetRecordScreen, TheHintShowsHowTheLastValueFared) {
     const struct {
         const char* keys;
-        int caller_colour;
+        int caller_color;
         const char* hint;
         std::uint8_t attr;
     } cases[] = {
@@ -284,7 +313,7 @@ TEST(GetRecordScreen, TheHintShowsHowTheLastValueFared) {
          "+180 <> -180 Degrees (+) West, (-) East", kBlinkingRedOnGrey},
     };
     for (const auto& c : cases) {
-        run_until_keys_run_out(c.keys, c.caller_colour);
+        run_until_keys_run_out(c.keys, c.caller_color);
         const std::string hint = c.hint;
         const int column = 31 - static_cast<int>(hint.size()) / 2;
         const std::string row = std::string(column - 1, ' ') + hint;

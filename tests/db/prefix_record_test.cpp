@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/records.h"
@@ -107,6 +109,109 @@ TEST(PrefixRecordTable, AWaeOnlyEntitysOwnRecordWinsAndOnlyLoadedRecordsCount) {
     EXPECT_EQ(prefix_record(*cty, *call, table.data(), 2), 1);
     EXPECT_EQ(prefix_record(*cty, *call, table.data(), 1), 0);
     EXPECT_EQ(prefix_record(*cty, *call, table.data(), 0), -1);
+}
+
+// The shipped location.dat, as both programs load it.
+std::vector<locations> shipped_records() {
+    const std::string bytes = testing_support::read_file(
+        std::filesystem::path(TALVOREN_SOURCE_DIR) / "data" / "location.dat");
+    std::vector<locations> table(bytes.size() / sizeof(locations));
+    std::memcpy(table.data(), bytes.data(), table.size() * sizeof(locations));
+    return table;
+}
+
+struct Shown {
+    const char* typed;
+    const char* record;  // callsign of the shipped record shown
+};
+
+// What the menu's search and talvoren-qrb show for a callsign no shipped record begins
+// with, both programs going through cty_find_call and prefix_record.
+class ShippedRecord : public ::testing::TestWithParam<Shown> {
+  protected:
+    static void SetUpTestSuite() {
+        cty = shipped_cty();
+        table = shipped_records();
+    }
+    static void TearDownTestSuite() { cty.reset(); }
+    static inline std::optional<CtyTable> cty;
+    static inline std::vector<locations> table;
+};
+
+TEST_P(ShippedRecord, IsTheOneLoggersWouldName) {
+    ASSERT_TRUE(cty);
+    ASSERT_GT(table.size(), 400u);
+    const Shown& c = GetParam();
+    const auto call = cty_find_call(*cty, c.typed);
+    ASSERT_TRUE(call) << c.typed;
+    const int found = prefix_record(*cty, *call, table.data(), static_cast<int>(table.size()));
+    ASSERT_GE(found, 0) << c.typed;
+    EXPECT_STREQ(table[static_cast<std::size_t>(found)].callsign.data(), c.record) << c.typed;
+}
+
+// The entity's primary or alias prefix record, though it ends in another digit than the
+// call's area (entities and exact calls read off the shipped cty.dat).
+const Shown kOwnRecords[] = {
+    {"KH7XYZ", "KH6"}, {"VK0AB", "CE9"},  {"KC4AAA", "CE9"},  // Hawaii; Antarctica
+    {"3Y0AB", "CE9"},  {"ZS7AB", "CE9"},  {"KP3XYZ", "KP4"},  // Puerto Rico
+    {"9M8AB", "9M6"},  {"PJ6AB", "PJ5"},  {"P6SZ", "P5"},     // East Malaysia; Saba; DPRK
+    {"CT9XYZ", "CT3"},                                        // Madeira
+    {"KD4NFW", "KH6"}, {"SV0XAI", "SV9"},                     // exact calls: Hawaii, Crete
+    {"R22SKE", "UA9"},  // Asiatic Russia's primary, not the region record UA0A
+};
+INSTANTIATE_TEST_SUITE_P(OwnRecords, ShippedRecord, ::testing::ValuesIn(kOwnRecords));
+
+// A record the call begins with that goes on past its area digit names a region within the
+// area; one that ends before the digit does not beat the area's record.
+const Shown kRegionRecords[] = {
+    {"UA0ABC", "UA0A"}, {"UA0CAB", "UA0C"}, {"UA0QAA", "UA0Q"}, {"UA0FCB/P", "UA0F"},
+    {"UA0XYZ", "UA0"},  {"K4ABC", "W4"},    {"JA1ABC", "JA1"},
+};
+INSTANTIATE_TEST_SUITE_P(RegionRecords, ShippedRecord, ::testing::ValuesIn(kRegionRecords));
+
+// A US call's /n is call district n of the 48 states; elsewhere /n moves the call's digit.
+const Shown kUsDistricts[] = {
+    {"KH6ABC/2", "W2"}, {"KP4AB/1", "W1"},   {"KH2AB/6", "W6"},   {"AH6AB/3", "W3"},
+    {"KL7XYZ/4", "W4"}, {"KH0AB/7", "W7"},   {"W1AW/4", "W4"},    {"AA4XX/5", "W5"},
+    {"K1ABC/0", "W0"},  {"JA1ABC/4", "JA4"}, {"VE3ABC/2", "VE2"}, {"KH6/W1AW", "KH6"},
+};
+INSTANTIATE_TEST_SUITE_P(UsDistricts, ShippedRecord, ::testing::ValuesIn(kUsDistricts));
+
+// An exact call written with a portable prefix is in its prefix's area (=VE2/W5GED(2)[4] is
+// in Canada's list); one written with another station's call in that station's area.
+const Shown kExactPortable[] = {
+    {"VE2/W5GED", "VE2"},
+    {"W5GED/VE2", "VE2"},
+    {"DL5MC/BY1PK", "BY1"},
+    {"7K1OUO/BY4AOH", "BY4"},
+};
+INSTANTIATE_TEST_SUITE_P(ExactPortable, ShippedRecord, ::testing::ValuesIn(kExactPortable));
+
+// Only KG4 calls with a two-letter suffix are Guantanamo Bay's; the others are the USA's.
+const Shown kGuantanamo[] = {
+    {"KG4ABC", "W4"}, {"KG4A", "W4"},     {"KG4ABCD", "W4"},   {"kg4xyz", "W4"},
+    {"KG4AB", "KG4"}, {"KG4AB/P", "KG4"}, {"KG4/W1AW", "KG4"}, {"W1AW/KG4", "KG4"},
+};
+INSTANTIATE_TEST_SUITE_P(Guantanamo, ShippedRecord, ::testing::ValuesIn(kGuantanamo));
+
+// Operating suffixes name no prefix.
+const Shown kOperatingSuffixes[] = {
+    {"DL1ABC/LH", "DL"},   {"DL1ABC/A", "DL"},     {"DL1ABC/B", "DL"},
+    {"DL1ABC/QRPP", "DL"}, {"JA1ABC/LH/P", "JA1"}, {"OH2ABC/LH", "OH"},
+};
+INSTANTIATE_TEST_SUITE_P(OperatingSuffixes, ShippedRecord, ::testing::ValuesIn(kOperatingSuffixes));
+
+TEST(PrefixRecordTable, ARegionRecordOfTheUsersOwnBeatsTheAreasRecord) {
+    const auto cty = shipped_cty();
+    ASSERT_TRUE(cty);
+    const std::vector<locations> table = {record("UA", "", "", "Russia"),
+                                          record("UA1", "St. Petersburg", "", "Russia"),
+                                          record("UA1N", "Petrozavodsk", "", "Russia")};
+    for (const auto& [typed, want] : {std::pair{"UA1NAB", 2}, {"UA1ABC", 1}, {"UA3ABC", 0}}) {
+        const auto call = cty_find_call(*cty, typed);
+        ASSERT_TRUE(call) << typed;
+        EXPECT_EQ(prefix_record(*cty, *call, table.data(), 3), want) << typed;
+    }
 }
 
 }  // namespace

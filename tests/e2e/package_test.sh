@@ -31,7 +31,7 @@ for f in usr/bin/talvoren usr/bin/talvoren-qrb usr/bin/talvoren-map \
          usr/lib/talvoren/talvoren usr/lib/talvoren/libtalvoren-window.so usr/lib/talvoren/libtalvoren-rotator.so \
          usr/share/talvoren/location.dat usr/share/talvoren/worldmap.dat \
          usr/share/talvoren/cty.dat usr/share/doc/talvoren/copyright \
-         usr/share/doc/talvoren/changelog.gz; do
+         usr/share/doc/talvoren/changelog.gz usr/share/doc/talvoren/user-guide.md.gz; do
   [ -f "$root/$f" ] || fail "missing in the package: /$f"
 done
 for f in usr/bin/talvoren usr/bin/talvoren-qrb usr/bin/talvoren-map usr/lib/talvoren/talvoren; do
@@ -91,7 +91,7 @@ done
 # every size it is shipped in, each as large as its folder says.
 entry=$(ls "$root"/usr/share/applications/*.desktop)
 desktop-file-validate "$entry" >"$work/dfv" 2>&1 || { cat "$work/dfv"; fail "invalid desktop entry"; }
-if grep -E 'error|warning' "$work/dfv"; then fail "desktop-file-validate warns"; fi
+if grep -E 'error|warning|hint' "$work/dfv"; then fail "desktop-file-validate warns or hints"; fi
 grep -qx 'Exec=talvoren' "$entry" || fail "the desktop entry does not run talvoren"
 grep -qx 'Icon=talvoren' "$entry" || fail "the desktop entry's icon is not talvoren"
 grep -q '^Categories=.*HamRadio;' "$entry" || fail "the desktop entry is not in HamRadio"

@@ -89,6 +89,8 @@ TABLE = [
     (["--home=CN87"], (47.5, -123.0), ["CN87"], (47.5, -123.0), "same"),
     (["--home", "90N 0E"], (90.0, 0.0), ["90S 0E"], (-90.0, 0.0), "antipode"),
     (["--home", "90S 0E"], (-90.0, 0.0), ["47.6N 122.33W"], SEATTLE, ""),
+    (["--home", "60 10"], (60.0, 10.0), ["60 -170"], (60.0, -170.0), ""),
+    (["--home", "60 10"], (60.0, 10.0), ["51,5N 0,12W"], (51.5, -0.12), ""),
 ]
 
 
@@ -229,6 +231,62 @@ class QrbTest(unittest.TestCase):
         self.assertIn("'JA1ABC'", run.stderr)
         self.assertIn("cty.dat", run.stderr)
         self.assertIn("JA1 = JA1, Tokyo", run.stdout)
+
+    def test_decimal_commas_and_calls_shaped_like_locators(self):
+        run = self.run_qrb("51,5N 0,12W", "51,5 -0,12", "-33.87,151.21", "KG44WW", "rp77gi",
+                           "KG44")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        lines = run.stdout.splitlines()
+        self.assertEqual(len(lines), 6, run.stdout)
+        self.assertTrue(lines[0].startswith("51,5N 0,12W = 51.5000N 0.1200W (IO91wm)"), lines[0])
+        self.assertTrue(lines[1].startswith("51,5 -0,12 = 51.5000N 0.1200W (IO91wm)"), lines[1])
+        self.assertTrue(lines[2].startswith("-33.87,151.21 = 33.8700S 151.2100E"), lines[2])
+        # Whole calls of cty.dat, not the squares they look like.
+        self.assertTrue(lines[3].startswith("KG44WW = KG44WW, Guantanamo Bay, "), lines[3])
+        self.assertTrue(lines[4].startswith("rp77gi = RP77GI, Asiatic Russia, "), lines[4])
+        self.assertTrue(lines[5].startswith("KG44 = 25.5000S 29.0000E (KG44mm)"), lines[5])
+        # One number is no place, and words with decimal commas are not joined.
+        for words in (["51,5", "-0,12"], ["-33,87"], ["51,5N", "0,12W"], ["51,5,5N 0W"]):
+            with self.subTest(words=words):
+                run = self.run_qrb(*words)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stdout, "")
+                self.assertEqual(len(run.stderr.splitlines()), len(words), run.stderr)
+
+    def test_due_north_prints_as_0(self):
+        # geod: from 60N 10E to 60N 170W over the pole, and to the pole, azimuth 0.
+        for target, point in (("60 -170", (60.0, -170.0)), ("90N 0E", (90.0, 0.0))):
+            with self.subTest(target=target):
+                azimuth, _ = geod_inverse((60.0, 10.0), point)
+                self.assertLess(angle_apart(azimuth, 0.0), BEARING_TOLERANCE_DEG)
+                run = self.run_qrb("--home", "60 10", target)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertIn("  SP 0.0  LP 180.0  ", run.stdout)
+                got = json.loads(self.run_qrb("--json", "--home", "60 10", target).stdout)
+                self.assertEqual(got["short_path"]["bearing"], 0.0)
+                self.assertEqual(got["long_path"]["bearing"], 180.0)
+        run = self.run_qrb("--home", "-60 10", "-60 -170")  # geod: 180, the long path 0
+        self.assertIn("  SP 180.0  LP 0.0  ", run.stdout)
+
+    def test_record_bytes_are_shown_as_the_pc_shows_them(self):
+        with open(os.path.join(self.dir, "location.dat"), "ab") as f:
+            f.write(record("Q1", "Z\x81rich\x1b[2J", "\x7f", "Espa\xa4a\r", 47.37, -8.54))
+        run = subprocess.run([QRB, "Q1"], cwd=self.dir, capture_output=True, timeout=30)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertTrue(run.stdout.startswith("Q1 = Q1, Zürich?[2J, ?, España? (JN47".encode()),
+                        run.stdout)
+        self.assertNotIn(b"\x1b", run.stdout)
+        # JSON escapes what it holds as before.
+        got = json.loads(self.run_qrb("--json", "Q1").stdout)
+        self.assertEqual(got["target"]["place"], "Z\x81rich\x1b[2J, \x7f")
+
+    def test_an_output_that_cannot_be_written_is_an_error(self):
+        for args in (["--help"], ["--version"], ["W1"], ["--json", "W1"]):
+            with self.subTest(args=args), open("/dev/full", "w") as full:
+                run = subprocess.run([QRB, *args], cwd=self.dir, stdout=full,
+                                     stderr=subprocess.PIPE, text=True, timeout=30)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr, "talvoren-qrb: cannot write the output\n")
 
     def test_home_station_missing_or_damaged(self):
         home = os.path.join(self.dir, "HOMEQTH.DAT")

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""rotator_test.py REPLAY SOURCE_DIR: whole sessions through the replay tool with
-TALVOREN_ROTATOR set, against Hamlib's rotctld (dummy rotator), a refused port and a listener
-that accepts and never answers, all on 127.0.0.1 at ports picked here.
+"""rotator_test.py REPLAY SOURCE_DIR QRB: whole sessions through the replay tool with
+TALVOREN_ROTATOR set, against Hamlib's rotctld (dummy rotator), a refused port, a listener
+that accepts and never answers and peers that send without end, all on 127.0.0.1 at ports
+picked here; and talvoren-qrb --turn against the peers that send without end.
 
 Checks that the rotator ends on the second result's bearing (W1 Boston from Seattle, 79
 degrees), that every frame is byte for byte the frame of the same keys without a rotator,
 that the farewell gains the rotator's line only when it failed, that no session without the
 setting loads Hamlib, and that no key waits on the rotator: the time from one frame to the
 next is logged, and a frame held up by Hamlib (2 s a try on a silent peer) fails the test.
+talvoren-qrb --turn ends within seconds on a peer that sends without end, as on any rotator
+it cannot reach.
 """
 import os
 import shutil
@@ -18,7 +21,7 @@ import sys
 import tempfile
 import time
 
-replay, source = sys.argv[1], sys.argv[2]
+replay, source, qrb = sys.argv[1], sys.argv[2], sys.argv[3]
 for tool in ("rotctld", "rotctl", "geod"):
     if shutil.which(tool) is None:
         print(f"{tool} is missing")
@@ -43,6 +46,14 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def streaming_peer(text):
+    """A streaming peer's process and its address."""
+    peer = subprocess.Popen(
+        [sys.executable, os.path.join(source, "tests", "e2e", "rotator_streaming_peer.py"), text],
+        stdout=subprocess.PIPE, text=True)
+    return peer, "127.0.0.1:" + peer.stdout.readline().strip()
 
 
 def boston_bearing():
@@ -177,6 +188,43 @@ try:
     gaps = report("silent peer", frames, seconds)
     check(max(gaps) < HELD_UP_MS, "a key waited on a peer that never answers")
     check(seconds < 1.0, "leaving waited on a peer that never answers")
+
+    # A peer that sends without end (Hamlib reads an endless state dump when it opens): the
+    # same frames, and no key waits for it. The farewell's line is checked where the session
+    # lasts long enough to see it (rotator_flood_title_test.sh).
+    peer, address = streaming_peer(r"1\n")
+    try:
+        out, _, frames, seconds, _ = session(ready, KEYS, f"-m 2 -r {address}")
+    finally:
+        peer.kill()
+        peer.wait()
+    check(out.startswith(FAREWELL), f"farewell with a peer that sends without end: {out!r}")
+    same_frames("streaming peer", frames, plain)
+    gaps = report("streaming peer", frames, seconds)
+    check(max(gaps) < HELD_UP_MS, "a key waited on a peer that sends without end")
+
+    # talvoren-qrb --turn ends at once, as for any rotator it cannot reach: lines without end
+    # (read before each command) and a state dump without end.
+    for text in (r"y\n", r"1\n"):
+        peer, address = streaming_peer(text)
+        try:
+            env = dict(os.environ, TALVOREN_ROTATOR=f"-m 2 -r {address}")
+            start = time.monotonic()
+            try:
+                run = subprocess.run([qrb, "--home", "0 0", "--turn", "sp", "10 1"], env=env,
+                                     capture_output=True, text=True, timeout=30)
+                status, err = run.returncode, run.stderr
+            except subprocess.TimeoutExpired as e:
+                status, err = None, (e.stderr or b"").decode(errors="replace")
+            seconds = time.monotonic() - start
+        finally:
+            peer.kill()
+            peer.wait()
+        print(f"talvoren-qrb --turn, peer sending {text}: status {status} in {seconds:.1f} s")
+        check(status == 1, f"talvoren-qrb --turn with a peer sending {text}: status {status}")
+        check("talvoren-qrb: --turn: rotator: not reachable (" in err,
+              f"talvoren-qrb --turn with a peer sending {text} said {err[-300:]!r}")
+        check(seconds < 10, f"talvoren-qrb --turn took {seconds:.1f} s on a peer sending {text}")
 
     # A bad setting: the rotator stays off, and the farewell says why.
     out, err, frames, _, _ = session(ready, KEYS, "-m two", {"LD_DEBUG": "files"})

@@ -47,6 +47,14 @@ for want in N E S W 10 80 100 170 190 260 280 350 JA VK ZS PY 4X CN87uo; do
   grep -qxF -- "$want" <<<"$words" || fail "the PDF has no word \"$want\""
 done
 
+# A bearing that rounds to 360 is shown as 0. geod from 60N 10E: 60N 170W at 0 (over the
+# pole), 0N 10.4E at 179.54 (its long path 359.54).
+"$map" north.pdf --home "60 10" --to "60 -170" --to "0 10.4" --date 2026-12-22 2>/dev/null
+text=$(pdftotext -layout north.pdf -)
+for want in "60 -170 +0° 6667 km +180° 33337 km" "0 10.4 +180° 6667 km +0° 33337 km"; do
+  grep -qE -- "$want" <<<"$text" || fail "the title block does not show \"$want\""
+done
+
 # Same input, same bytes; another date changes only the date.
 sleep 1
 "$map" again.pdf --paper a3 --grid --borders --to JA --to "33.87S 151.21E" --to io91WM --to dl1abc --date 2026-12-22
@@ -99,6 +107,8 @@ expect_error() {  # STATUS TEXT COMMAND...
   grep -qF -- "$text" <<<"$out" || fail "$* said: $out"
   [ "$(wc -l <<<"$out")" = 1 ] || fail "$* said more than one line: $out"
 }
+expect_error 1 "cannot write standard output: No space left on device" \
+  bash -c '"$0" --help >/dev/full' "$map"
 before=$(ls | sort)
 expect_error 2 "OUTPUT must end in .pdf, .svg or .png: shack.jpg" "$map" shack.jpg
 expect_error 2 "unknown option --colour" "$map" x.pdf --colour

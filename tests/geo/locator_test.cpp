@@ -71,4 +71,74 @@ TEST(LeadingNumber, ReadsOnlyTheDecimalNumberATextStartsWith) {
     }
 }
 
+struct FormText {
+    const char* text;
+    form_axis axis;
+    double degrees;  // North and West positive, as the forms store them
+    bool turned;
+};
+
+constexpr auto kLat = form_axis::latitude;
+constexpr auto kLon = form_axis::longitude;
+
+// S after a latitude and E after a longitude turn an unsigned number, with at most one blank
+// or degree sign (CP437 0xF8, or UTF-8 as a script types it) between and only blanks after.
+// E straight after a whole number is an unfinished exponent. Every other text reads as
+// leading_number does.
+const FormText kFormTexts[] = {
+    {"33.87S", kLat, -33.87, true},
+    {"33.87s", kLat, -33.87, true},
+    {"33.87 S", kLat, -33.87, true},
+    {"33.87\xF8S", kLat, -33.87, true},
+    {"33.87\xC2\xB0S", kLat, -33.87, true},
+    {"  33.87S  ", kLat, -33.87, true},
+    {"33S", kLat, -33, true},
+    {"3.387e1S", kLat, -33.87, true},
+    {"11.58E", kLon, -11.58, true},
+    {"11.58e", kLon, -11.58, true},
+    {".5E", kLon, -0.5, true},
+    {"11 E", kLon, -11, true},
+    {"11\xF8"
+     "E",
+     kLon, -11, true},
+    {"11\xC2\xB0"
+     "e",
+     kLon, -11, true},
+    {"1.158e1E", kLon, -11.58, true},
+    {"1e", kLon, 1, false},
+    {"1E", kLon, 1, false},
+    {"12e", kLon, 12, false},
+    {"11.E", kLon, 11, false},
+    {"47.6N", kLat, 47.6, false},
+    {"122.33W", kLon, 122.33, false},
+    {"47.6 Seattle", kLat, 47.6, false},
+    {"11.58 East", kLon, 11.58, false},
+    {"-11.58E", kLon, -11.58, false},
+    {"+11.58E", kLon, 11.58, false},
+    {"-33.87S", kLat, -33.87, false},
+    {"47 36", kLat, 47, false},
+    {"11 35 E", kLon, 11, false},
+    {"33.87  S", kLat, 33.87, false},
+    {"33.87 \xF8S", kLat, 33.87, false},
+    {"33.87SS", kLat, 33.87, false},
+    {"33.87S.", kLat, 33.87, false},
+    {"33.87E", kLat, 33.87, false},
+    {"11.58S", kLon, 11.58, false},
+    {"\xC2\xB0S", kLat, 0, false},
+    {"S", kLat, 0, false},
+    {"E", kLon, 0, false},
+    {"", kLon, 0, false},
+};
+
+TEST(FormCoordinate, TurnsTheSignOnlyForATrailingSouthOrEast) {
+    for (const FormText& c : kFormTexts) {
+        const form_coordinate read = read_form_coordinate(c.text, c.axis);
+        EXPECT_EQ(read.degrees, c.degrees) << c.text;
+        EXPECT_EQ(read.turned, c.turned) << c.text;
+        if (!c.turned) {
+            EXPECT_EQ(read.degrees, leading_number(c.text)) << c.text;
+        }
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "geo/minutes.h"
 #include "map/drawline_layout.h"
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/graphics.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
@@ -21,8 +22,8 @@ namespace {
 
 using platform::graphics_screen;
 
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
+using platform::kLightCyan;
+using platform::kYellow;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -19,6 +19,7 @@
 #include "geo/getpixel_location.h"
 #include "map/map_screen.h"
 #include "map/sweep.h"
+#include "platform/colors.h"
 #include "platform/file_handle.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
@@ -30,9 +31,9 @@ namespace {
 using platform::graphics_screen;
 using platform::GraphicsSurface;
 
-constexpr int kBlue = 1;
-constexpr int kCyan = 3;
-constexpr int kBrown = 6;
+using platform::kBlue;
+using platform::kBrown;
+using platform::kCyan;
 constexpr int kCentre = 239;
 
 // ---- the sweep along the bearings ----

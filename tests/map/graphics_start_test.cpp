@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/graphics.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
@@ -21,10 +22,10 @@ namespace {
 using platform::graphics_screen;
 using platform::GraphicsSurface;
 
-constexpr int kBlack = 0;
-constexpr int kCyan = 3;
-constexpr int kLightGrey = 7;
-constexpr int kDarkGrey = 8;
+using platform::kBlack;
+using platform::kCyan;
+using platform::kDarkGrey;
+using platform::kLightGrey;
 constexpr int kCentre = 239;
 
 // Squared distance of a pixel from the map centre.

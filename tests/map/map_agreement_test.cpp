@@ -21,6 +21,7 @@
 
 #include "geo/getpixel_location.h"
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
 #include "support/land_rings.h"
@@ -34,9 +35,9 @@ using testing_support::earth_position;
 using testing_support::land;
 using testing_support::LatLon;
 
-constexpr int kSea = 1;
-constexpr int kOutline = 3;
-constexpr int kLand = 6;
+constexpr int kSea = platform::kBlue;
+constexpr int kOutline = platform::kCyan;
+constexpr int kLand = platform::kBrown;
 constexpr int kCentre = 239;
 constexpr int kComparedRadius = 199;  // inside the rim circle
 
@@ -120,7 +121,7 @@ TEST(LandRings, NoSeaSeedLiesOnLand) {
     }
 }
 
-enum class Verdict : std::uint8_t { not_compared, agrees, brown_sea, blue_land, other_colour };
+enum class Verdict : std::uint8_t { not_compared, agrees, brown_sea, blue_land, other_color };
 
 struct Tally {
     long compared = 0;
@@ -185,7 +186,7 @@ class DrawnMap : public testing::TestWithParam<Station> {
                 const bool land_here = land().is_land(pixel_position(px, py, home));
                 Verdict v = Verdict::agrees;
                 if (shown != kLand && shown != kSea) {
-                    v = Verdict::other_colour;
+                    v = Verdict::other_color;
                 } else if (shown != (land_here ? kLand : kSea)) {
                     v = land_here ? Verdict::blue_land : Verdict::brown_sea;
                 }
@@ -282,7 +283,7 @@ TEST_P(DrawnMap, LandAndSeaAgreeWithTheLandRings) {
                 case Verdict::brown_sea:
                     marked.put_pixel(px, py, 0);
                     break;
-                case Verdict::other_colour:
+                case Verdict::other_color:
                     marked.put_pixel(px, py, 14);
                     ++other;
                     break;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/graphics.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
@@ -31,7 +32,7 @@ constexpr int kHeight = 480;
 constexpr int kStripStep = 59;         // 479 / 8
 constexpr std::size_t kBlock = 38404;  // one 640 x 60 strip
 constexpr int kLastStoredRow = 472;    // 8 x 59
-constexpr int kDarkGrey = 8;
+using platform::kDarkGrey;
 
 constexpr const char* kOpenFailure = "\"Get_map\" Can't open map.grf file.\n";
 constexpr const char* kReadFailure = "\"Get_map\" Error while reading map graphics.\n";
@@ -82,7 +83,7 @@ std::string numbered_map_file() {
 
 // The colour a row shows after the first `blocks` blocks of numbered_map_file were pasted
 // over a cleared surface: a shared row belongs to the later strip.
-int numbered_row_colour(int row, int blocks) {
+int numbered_row_color(int row, int blocks) {
     if (blocks == 0 || row > kStripStep * blocks) {
         return 0;
     }
@@ -94,10 +95,10 @@ int numbered_row_colour(int row, int blocks) {
     for (int py = 0; py < kHeight; ++py) {
         for (int px = 0; px < kWidth; ++px) {
             const int got = pixels[static_cast<std::size_t>(py * kWidth + px)];
-            if (got != numbered_row_colour(py, blocks)) {
+            if (got != numbered_row_color(py, blocks)) {
                 return ::testing::AssertionFailure()
                        << "pixel (" << px << ", " << py << ") is " << got << ", expected "
-                       << numbered_row_colour(py, blocks) << " after " << blocks << " blocks";
+                       << numbered_row_color(py, blocks) << " after " << blocks << " blocks";
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/cty.h"
@@ -66,6 +67,44 @@ TEST(QrbCoordinates, RefusesWhatIsNotOnePlace) {
           "nan 0", "inf 0", "47 60 N 122 W", "47.5 30 N 122 W", "47 36 60 N 122 W",
           "47 36.5 30 N 122 W", "47 36 N", "W1", "CN87", "47.6,,122.33", "47 36 N 122 20 W 5"}) {
         EXPECT_FALSE(parse_coordinates(text).has_value()) << text;
+    }
+}
+
+// A comma between the digits of a number written without a decimal point is its decimal
+// comma; after a number with a decimal point a comma separates the two numbers.
+TEST(QrbCoordinates, ReadsDecimalCommasOnlyInNumbersWithoutAPoint) {
+    // Each text reads as the one beside it, written with points and blanks.
+    const std::pair<const char*, const char*> same[] = {
+        {"51,5N 0,12W", "51.5N 0.12W"},     {"N51,5 W0,12", "N51.5 W0.12"},
+        {"51,5N,0,12W", "51.5N 0.12W"},     {"47 36,5 N 122 20 W", "47 36.5 N 122 20 W"},
+        {"51,5 -0,12", "51.5 -0.12"},       {"-33,87, 151,21", "-33.87 151.21"},
+        {"-33.87,151.21", "-33.87 151.21"}, {"51, 5", "51 5"},
+    };
+    for (const auto& [commas, points] : same) {
+        const auto read = parse_coordinates(commas);
+        const auto expected = parse_coordinates(points);
+        ASSERT_TRUE(read.has_value() && expected.has_value()) << commas;
+        EXPECT_EQ(read->latitude_deg, expected->latitude_deg) << commas;
+        EXPECT_EQ(read->west_longitude_deg, expected->west_longitude_deg) << commas;
+    }
+    EXPECT_EQ(parse_coordinates("51,5N 0,12W")->west_longitude_deg, 0.12);
+    // One number, never two; never minutes after a decimal comma.
+    for (const char* text : {"-33,87", "51,5", "-0,12", "51,5N", "51,5 30 N 0 W", "51,5,5N 0W",
+                             "1,2,3 4", "-33,87,151,21", "51,5N 0,1,2W"}) {
+        EXPECT_FALSE(parse_coordinates(text).has_value()) << text;
+    }
+    // A word with a decimal comma is a target of its own.
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> targets;
+    } groups[] = {
+        {{"51,5", "-0,12"}, {"51,5", "-0,12"}},
+        {{"51,5N", "0,12W"}, {"51,5N", "0,12W"}},
+        {{"47.6", "-0,12", "W1"}, {"47.6", "-0,12", "W1"}},
+        {{"51,5 -0,12", "47.6", "-122.33"}, {"51,5 -0,12", "47.6 -122.33"}},
+    };
+    for (const auto& c : groups) {
+        EXPECT_EQ(group_targets(c.words), c.targets) << c.words.front();
     }
 }
 
@@ -171,6 +210,80 @@ TEST(QrbPaths, NoBearingWhereEveryDirectionLeadsThere) {
     EXPECT_NEAR(near.short_path.bearing_deg, 0.0, 1e-3);
 }
 
+// Bearings to 0.1 degree, and in JSON to a millionth, that would round to 360 print as 0:
+// the panel's 360 is due North, as a bearing of 0 is. PROJ's geod gives 0 from 60N 10E to
+// 60N 170W (over the pole) and to the pole itself.
+TEST(QrbReport, ABearingThatWouldPrintAs360PrintsAs0) {
+    const struct {
+        double sp_deg, lp_deg;
+        const char* text;  // the bearings of the text line
+        const char* json;  // and of the JSON object
+    } cases[] = {
+        {359.96, 179.96, "SP 0.0  LP 180.0", "\"bearing\":359.960000,"},
+        {359.9999996, 179.9999996, "SP 0.0  LP 180.0", "\"bearing\":0.000000,"},
+        {359.9999994, 179.9999994, "SP 0.0  LP 180.0", "\"bearing\":359.999999,"},
+        {359.94, 179.94, "SP 359.9  LP 179.9", "\"bearing\":359.940000,"},
+        {180.0, 360.0, "SP 180.0  LP 0.0", "\"bearing\":0.000000,"},
+        {0.0, 180.0, "SP 0.0  LP 180.0", "\"bearing\":0.000000,"},
+    };
+    const target_sources none{nullptr, 0, nullptr, false, false};
+    std::string reason;
+    const station here = *resolve_target("60 10", none, reason);
+    for (const auto& c : cases) {
+        const paths p{path{true, c.sp_deg, 1.0, 1.609344}, path{true, c.lp_deg, 2.0, 3.2}};
+        const std::string text = text_line(here, p, distance_unit::mi);
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        EXPECT_EQ(text.find("360.0"), std::string::npos) << text;
+        const std::string json = json_line(here, here, p, distance_unit::mi);
+        EXPECT_NE(json.find(c.json), std::string::npos) << json;
+        EXPECT_EQ(json.find("360.0"), std::string::npos) << json;
+    }
+    for (const char* target : {"60 -170", "90N 0E"}) {
+        const station home = *resolve_home("60 10", none, reason);
+        const station there = *resolve_target(target, none, reason);
+        const paths p = paths_between(home, there);
+        // The computation keeps its 360; only the printed number is 0.
+        EXPECT_NEAR(std::remainder(p.short_path.bearing_deg, 360.0), 0.0, 1e-6) << target;
+        const std::string text = text_line(there, p, distance_unit::mi);
+        EXPECT_NE(text.find("  SP 0.0  LP 180.0  "), std::string::npos) << text;
+        const std::string json = json_line(home, there, p, distance_unit::mi);
+        EXPECT_NE(json.find("\"short_path\":{\"bearing\":0.000000,"), std::string::npos) << json;
+    }
+}
+
+// A record's bytes are code page 437, as the program's screens show them; a terminal gets
+// them as UTF-8, and no control byte reaches it.
+TEST(QrbReport, TextLinesShowRecordBytesAsThePcDoesAndNoControlBytes) {
+    const locations table[] = {
+        at(record("W1", "Z\x81rich\x1b[2J", "\x7f\x01",
+                  "Espa\xa4"
+                  "a\t\xf8"),
+           47.37, -8.54),
+        at(record("VK2", "\xb0\xdb\xff", "", "\x9c"), -33.87, -151.21),
+    };
+    const target_sources sources{table, 2, nullptr, true, false};
+    const struct {
+        const char* text;
+        const char* shown;  // what the line begins with
+    } cases[] = {
+        {"W1", "W1 = W1, Z\u00FCrich?[2J, ??, Espa\u00F1a?\u00B0 (JN47"},
+        {"VK2", "VK2 = VK2, \u2591\u2588 , \u00A3 (QF56"},
+        {"47.6N\t122.33W", "47.6N?122.33W = 47.6000N 122.3300W (CN87"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        const auto target = resolve_target(c.text, sources, reason);
+        ASSERT_TRUE(target.has_value()) << c.text << ": " << reason;
+        const paths p{path{true, 1.0, 1.0, 1.0}, path{true, 181.0, 2.0, 2.0}};
+        const std::string line = text_line(*target, p, distance_unit::mi);
+        EXPECT_EQ(line.substr(0, std::string(c.shown).size()), c.shown) << line;
+        for (const char ch : line) {
+            const auto byte = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << line;
+        }
+    }
+}
+
 std::optional<CtyTable> shipped_cty() {
     const std::string text = testing_support::read_file(std::filesystem::path(TALVOREN_SOURCE_DIR) /
                                                         "data" / "sources" / "cty.dat");
@@ -239,6 +352,53 @@ TEST(QrbTargets, ResolvesInTheProgramsOrderThenTheCountryFilesPosition) {
                                      false};
     EXPECT_FALSE(resolve_target("JA2ABC", without_cty, reason).has_value());
     EXPECT_NE(reason.find("cty.dat"), std::string::npos);
+}
+
+// A call shaped like a locator is the call where a record has exactly that callsign or the
+// country file lists it as a whole call; every other locator stays a locator.
+TEST(QrbTargets, ExactCallsBeforeTheLocatorTheyAreShapedLike) {
+    const auto cty = shipped_cty();
+    ASSERT_TRUE(cty.has_value());
+    const std::vector<locations> table = {
+        at(record("CN87", "Special", "", "Event"), 10.0, 10.0),
+        at(record("FN42AB", "Somewhere", "", "Else"), 20.0, 20.0),
+    };
+    const target_sources sources{table.data(), static_cast<int>(table.size()), &*cty, true, true};
+    const struct {
+        const char* text;
+        target_kind kind;
+        const char* country;
+        double latitude, west;  // degrees, North and West positive
+    } cases[] = {
+        // cty.dat: "=KG44WW" under Guantanamo Bay (20.00, 75.00); "=RP77GI(16)" under
+        // Asiatic Russia (55.88, -84.08).
+        {"KG44WW", target_kind::country_file, "Guantanamo Bay", 20.0, 75.0},
+        {"kg44ww", target_kind::country_file, "Guantanamo Bay", 20.0, 75.0},
+        {"RP77GI", target_kind::country_file, "Asiatic Russia", 55.88, -84.08},
+        {"CN87", target_kind::record, "Event", 10.0, 10.0},
+        // A record that begins with it, a prefix of cty.dat: still locators (the centres
+        // by hand: FN42 is 40 + 2 + 0.5 N, 80 - 8 - 1 W).
+        {"FN42", target_kind::locator, "", 42.5, 71.0},
+        {"KG44", target_kind::locator, "", -25.5, -29.0},
+        {"RP77GJ", target_kind::locator, "", 67.0 + 23.75 / 60, -(174.0 + 32.5 / 60)},
+    };
+    for (const auto& c : cases) {
+        for (const bool home : {false, true}) {
+            std::string reason;
+            const auto s = home ? resolve_home(c.text, sources, reason)
+                                : resolve_target(c.text, sources, reason);
+            ASSERT_TRUE(s.has_value()) << c.text << ": " << reason;
+            EXPECT_EQ(s->kind, c.kind) << c.text;
+            EXPECT_EQ(s->country, c.country) << c.text;
+            EXPECT_NEAR(s->latitude_deg, c.latitude, 1e-9) << c.text;
+            EXPECT_NEAR(s->west_longitude_deg, c.west, 1e-9) << c.text;
+        }
+    }
+    // Without the country file the call's shape alone decides.
+    const target_sources without_cty{table.data(), static_cast<int>(table.size()), nullptr, true,
+                                     false};
+    std::string reason;
+    EXPECT_EQ(resolve_target("KG44WW", without_cty, reason)->kind, target_kind::locator);
 }
 
 TEST(QrbLocator, NamesTheSubsquareOfAPlace) {

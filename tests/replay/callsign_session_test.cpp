@@ -1,10 +1,16 @@
 // Full callsigns typed at the main menu with the shipped country file in the folder, run by
 // the replay tool: each shows the same map as a search for its entity's record, and without
 // the file each fails as a search for text no record begins with.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/replay_session.h"
 
@@ -74,6 +80,51 @@ TEST_F(CallsignSessions, WithoutTheCountryFileAFullCallsignFailsAsBefore) {
     const std::string failed = frame(s.frames.back());
     EXPECT_EQ(frame_row(failed, 16).find("JA1ABC"), 35u);  // window column 28
     EXPECT_EQ(frame_row(failed, 17).find("Sorry, Request Not In Data Base!"), 22u);
+}
+
+TEST_F(CallsignSessions, CallsOfTheShippedDataShowTheirEntitysRightRecord) {
+    fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "sources" / "cty.dat", "cty.dat");
+    fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "location.dat", "location.dat",
+                  fs::copy_options::overwrite_existing);
+    const struct {
+        const char* typed;
+        const char* record;
+    } cases[] = {
+        {"KH7XYZ", "KH6"},    {"UA0ABC", "UA0A"}, {"KH6ABC/2", "W2"},
+        {"VE2/W5GED", "VE2"}, {"KG4ABC", "W4"},   {"K4ABC", "W4"},
+    };
+    for (const auto& c : cases) {
+        const std::string by_call = map_of(c.typed, std::string("call-") + c.typed);
+        const std::string by_record = map_of(c.record, std::string("record-") + c.typed);
+        ASSERT_FALSE(by_call.empty()) << c.typed;
+        EXPECT_EQ(by_call, by_record) << c.typed << " does not show the map of " << c.record;
+    }
+}
+
+TEST_F(CallsignSessions, AFifoNamedCtyDatHoldsNothingUp) {
+    const std::string typed = "JA1ABC";
+    const Session without = replay(typed + "<ENTER><ESC>", "without");
+    ASSERT_EQ(mkfifo("cty.dat", 0600), 0);
+    write_file("keys.txt", typed + "<ENTER><ESC>");
+    // Bounded: a program that waits on the FIFO is killed and fails the test.
+    const std::string command =
+        std::string("timeout 20 '") + TALVOREN_REPLAY + "' keys.txt with >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << "124 is the timeout";
+    EXPECT_EQ(read_file("stdout.txt"), kFarewell);
+    // Every frame as without the file: the search fails the same way.
+    std::vector<std::string> with;
+    for (const auto& entry : fs::directory_iterator("with")) {
+        with.push_back(entry.path().filename().string());
+    }
+    std::sort(with.begin(), with.end());
+    ASSERT_EQ(with, without.frames);
+    for (const std::string& name : with) {
+        EXPECT_EQ(frame(name, "with"), frame(name, "without")) << name;
+    }
+    EXPECT_NE(frame_row(frame(with.back(), "with"), 17).find("Sorry, Request Not In Data Base!"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "support/replay_session.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -32,10 +34,30 @@ struct Outcome {
     std::string out;
 };
 
+// In the child: from here on the folder takes no new file, as for a user whose folder is not
+// his own; its data files and the frames' folder are still his.
+void refuse_new_files(const std::string& frames) {
+    std::error_code ignored;
+    fs::create_directory(frames, ignored);
+    if (geteuid() == 0) {
+        for (const std::string& name :
+             {frames, std::string("location.dat"), std::string("HOMEQTH.DAT")}) {
+            if (chown(name.c_str(), kNobody, kNobody) != 0) {
+                _exit(126);
+            }
+        }
+    }
+    if (chmod(".", 0555) != 0) {
+        _exit(126);
+    }
+    drop_privileges();
+}
+
 // Starts the replay tool with keys from `name`.keys, frames into `name`/ and standard output
-// into `name`.out, with `env` added and, when `file_limit` is not 0, that file-size limit.
+// into `name`.out, with `env` added and, when `file_limit` is not 0, that file-size limit; in
+// a folder that refuses new files when `refusing` says so.
 pid_t start(const std::string& name, const std::string& keys, const Environment& env = {},
-            rlim_t file_limit = 0) {
+            rlim_t file_limit = 0, bool refusing = false) {
     write_file(name + ".keys", keys);
     const pid_t child = fork();
     if (child == 0) {
@@ -49,6 +71,9 @@ pid_t start(const std::string& name, const std::string& keys, const Environment&
         if (std::freopen((name + ".out").c_str(), "w", stdout) == nullptr) {
             _exit(126);
         }
+        if (refusing) {
+            refuse_new_files(name);
+        }
         execl(TALVOREN_REPLAY, TALVOREN_REPLAY, (name + ".keys").c_str(), name.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
@@ -59,13 +84,14 @@ pid_t start(const std::string& name, const std::string& keys, const Environment&
 Outcome finish(pid_t child, const std::string& name) {
     int raw = 0;
     waitpid(child, &raw, 0);
+    chmod(".", 0755);
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
     return {status, read_file(name + ".out")};
 }
 
 Outcome run(const std::string& name, const std::string& keys, const Environment& env = {},
-            rlim_t file_limit = 0) {
-    return finish(start(name, keys, env, file_limit), name);
+            rlim_t file_limit = 0, bool refusing = false) {
+    return finish(start(name, keys, env, file_limit, refusing), name);
 }
 
 // The shim, and the settings that count the calls on one file.
@@ -370,5 +396,48 @@ TEST_F(FileSafetySession, AFileSizeLimitFailsTheRewriteWithItsMessage) {
     EXPECT_EQ(read_file("location.dat"), big);
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
+
+// ---- a folder that refuses new files: location.dat is written in place ----
+
+struct InPlaceFault {
+    const char* name;
+    const char* op;  // the shim's fault on location.dat, or none
+    const char* action;
+    rlim_t file_limit;  // 0: none
+    bool kept;          // the old database stays, and the failure is told
+};
+
+class InPlace : public FileSafetySession, public ::testing::WithParamInterface<InPlaceFault> {};
+
+TEST_P(InPlace, KeepsTheOldDatabaseWholeWhenTheNewOneDoesNotFit) {
+    const InPlaceFault& f = GetParam();
+    // Room for the frames, not for the database.
+    const std::string big = numbered_records(300);
+    write_file("location.dat", big);
+    struct stat before {};
+    ASSERT_EQ(stat("location.dat", &before), 0);
+    const Outcome r = run("inplace", kDeleteFirst,
+                          *f.op != '\0' ? faults("location.dat", f.op, f.action) : Environment{},
+                          f.file_limit, true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, f.kept ? "Error while writing location.dat.\n" : kFarewell);
+    const std::string now = read_file("location.dat");
+    const std::string want = f.kept ? big : numbered_records(300, 1);
+    EXPECT_EQ(now.size(), want.size());
+    EXPECT_TRUE(now == want) << "the records differ";
+    struct stat after {};
+    ASSERT_EQ(stat("location.dat", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InPlace,
+    ::testing::Values(InPlaceFault{"none", "", "", 0, false},
+                      InPlaceFault{"a_file_size_limit", "", "", 10000, true},
+                      InPlaceFault{"a_full_disk", "fallocate", "fail", 0, true},
+                      InPlaceFault{"a_disk_filling_up_while_written", "write", "full", 0, true},
+                      InPlaceFault{"a_failing_sync", "fsync", "fail", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

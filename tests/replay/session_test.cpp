@@ -2,6 +2,7 @@
 // matches, a failed search, and the ways back to the menu and out of the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -45,29 +46,53 @@ TEST_F(Sessions, ACallsignSearchWalksThroughItsMatchesToTheLastAndBackToTheMenu)
     EXPECT_NE(frame_row(frame(s.frames[5]), 20).find("F1=City"), std::string::npos);
 }
 
-TEST_F(Sessions, ACountrySearchWalksThroughEveryLaterMatch) {
-    // Toronto stands between Pittsburgh and Newington; the country search passes over it.
-    const Session s = replay("<F3>us<ENTER>    <ESC>");
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(kinds(s),
-              "tttt"
-              "gggg"
-              "t");
-}
+// Sessions that end at the menu with Escape: the keys, and one letter for each frame they
+// write: t a text screen, g the map, M the menu exactly as the first frame shows it, m the
+// menu with the cursor in another shape.
+struct Script {
+    const char* name;
+    const char* keys;
+    const char* screens;
+};
 
-TEST_F(Sessions, EscapeOnTheMapGoesBackToTheMenuEvenWithMatchesLeft) {
-    const Session s = replay("k<ENTER><ESC><ESC>");
+const Script kScripts[] = {
+    // Toronto stands between Pittsburgh and Newington; the country search passes over it.
+    {"country_search_walks_through_every_later_match", "<F3>us<ENTER>    <ESC>", "ttttggggt"},
+    {"escape_on_the_map_goes_back_even_with_matches_left", "k<ENTER><ESC><ESC>", "ttgM"},
+    {"new_search_after_the_map_starts_afresh", "k<ENTER><ESC>w<ENTER>x<ESC>", "ttgttgt"},
+    {"escape_in_a_field_brings_back_the_menu_and_a_second_ends", "<F1>Bos<ESC><ESC>", "tttttM"},
+    // The editor leaves the cursor hidden; the menu only puts it back after "Callsign: ".
+    {"home_station_screen_and_editor_left_with_escape", "<F4><ESC><F5><ESC><ESC>", "ttMtm"},
+};
+
+class MenuSession : public Sessions, public ::testing::WithParamInterface<Script> {};
+
+TEST_P(MenuSession, EndsWithTheFarewellAfterTheExpectedScreens) {
+    const Script& c = GetParam();
+    const Session s = replay(c.keys);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.out, kFarewell);
-    ASSERT_EQ(kinds(s), "ttgt");
-    EXPECT_EQ(frame(s.frames[3]), frame(s.frames[0]));
+    const std::string screens = c.screens;
+    std::string expected_kinds = screens;
+    std::ranges::replace(expected_kinds, 'M', 't');
+    std::ranges::replace(expected_kinds, 'm', 't');
+    ASSERT_EQ(kinds(s), expected_kinds);
+    const std::string menu = frame(s.frames[0]);
+    const std::string menu_below_cursor = menu.substr(menu.find('\n'));
+    for (std::size_t k = 0; k < screens.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const std::string shown = frame(s.frames[k]);
+        if (screens[k] == 'M') {
+            EXPECT_EQ(shown, menu);
+        } else if (screens[k] == 'm') {
+            EXPECT_TRUE(shown.starts_with("cursor 41 13 "));
+            EXPECT_EQ(shown.substr(shown.find('\n')), menu_below_cursor);
+        }
+    }
 }
 
-TEST_F(Sessions, ANewSearchAfterTheMapStartsAfresh) {
-    const Session s = replay("k<ENTER><ESC>w<ENTER>x<ESC>");
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(kinds(s), "ttgttgt");
-}
+INSTANTIATE_TEST_SUITE_P(Scripts, MenuSession, ::testing::ValuesIn(kScripts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Sessions, AFailedStateSearchShowsTheTextAndTheDashLegend) {
     const Session s = replay("<F2>zzq<ENTER><ESC>");
@@ -81,27 +106,6 @@ TEST_F(Sessions, AFailedStateSearchShowsTheTextAndTheDashLegend) {
     EXPECT_NE(frame_row(failed, 20).find("F1-City  F2-State"), std::string::npos);
     EXPECT_EQ(frame_row(failed, 13).find("Callsign: "), 30u);
     EXPECT_EQ(frame_row(failed, 13).find_first_not_of(' ', 40), std::string::npos);
-}
-
-TEST_F(Sessions, EscapeInAFieldBringsBackTheMenuAndASecondEndsTheProgram) {
-    const Session s = replay("<F1>Bos<ESC><ESC>");
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, kFarewell);
-    ASSERT_EQ(kinds(s), "tttttt");
-    EXPECT_EQ(frame(s.frames[5]), frame(s.frames[0]));
-}
-
-TEST_F(Sessions, TheHomeStationScreenAndTheEditorLeftWithEscapeComeBackToTheMenu) {
-    const Session s = replay("<F4><ESC><F5><ESC><ESC>");
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, kFarewell);
-    ASSERT_EQ(kinds(s), "ttttt");
-    EXPECT_EQ(frame(s.frames[2]), frame(s.frames[0]));
-    // The editor leaves the cursor hidden; the menu only puts it back after "Callsign: ".
-    const std::string after_editor = frame(s.frames[4]);
-    EXPECT_TRUE(after_editor.starts_with("cursor 41 13 "));
-    EXPECT_EQ(after_editor.substr(after_editor.find('\n')),
-              frame(s.frames[0]).substr(frame(s.frames[0]).find('\n')));
 }
 
 TEST(FirstStart, TheFormLeadsToTheMenuAndASearchShowsTheMap) {

@@ -1,8 +1,10 @@
 // The rotator thread with the real Hamlib module against real peers on 127.0.0.1: Hamlib's
-// rotctld with its dummy rotator, a refused port, a listener that never answers, and a
-// rotctld killed in the middle of a session.
+// rotctld with its dummy rotator, a refused port, a listener that never answers, peers that
+// send without end, and a rotctld killed in the middle of a session.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -33,15 +35,11 @@ class Statuses {
     }
     // Waits until `status` has been said; false after `span`.
     bool wait_for(const std::string& status, std::chrono::milliseconds span) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, span, [&] {
-            for (const std::string& s : said_) {
-                if (s == status) {
-                    return true;
-                }
-            }
-            return false;
-        });
+        return !first_of(span, [&](const std::string& s) { return s == status; }).empty();
+    }
+    // Waits for the first status that begins with `lead`; empty after `span`.
+    std::string first_beginning(const std::string& lead, std::chrono::milliseconds span) {
+        return first_of(span, [&](const std::string& s) { return s.starts_with(lead); });
     }
     std::string all() {
         std::lock_guard lock(mutex_);
@@ -53,6 +51,22 @@ class Statuses {
     }
 
   private:
+    template <class Match>
+    std::string first_of(std::chrono::milliseconds span, Match match) {
+        std::unique_lock lock(mutex_);
+        std::string found;
+        changed_.wait_for(lock, span, [&] {
+            for (const std::string& s : said_) {
+                if (match(s)) {
+                    found = s;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> said_;
@@ -114,6 +128,61 @@ TEST(HamlibRotator, AListenerThatNeverAnswersHoldsUpNothing) {
     link->point(40);
     // Leaving while Hamlib waits on the silent peer again takes the time asked, not Hamlib's.
     EXPECT_LT(timed([&] { link->stop(100ms); }), 1000ms);
+}
+
+// The processor time this process has used.
+std::chrono::microseconds processor_time() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return std::chrono::seconds(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           std::chrono::microseconds(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
+TEST(HamlibRotator, APeerThatSendsWithoutEndIsNotReachableAndCostsNoProcessor) {
+    // Hamlib reads what waits before each command, all of it, and then at most 63 bytes for
+    // an answer's line: a try may also end on a wrong answer, before the flood is seen.
+    const std::string flood = "rotator: not reachable (endless answer)";
+    const std::string wrong = "rotator: not reachable (Protocol error)";
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<std::string> said;
+    } peers[] = {
+        {"lines without end", "y\n", {flood, wrong}},
+        {"one line without end", "y", {flood, wrong}},
+        {"a state dump without end", "1\n", {flood}},  // Hamlib's open reads until "done"
+    };
+    for (const auto& peer : peers) {
+        StreamingPeer streaming(peer.text, 60s);
+        Statuses statuses;
+        auto link = hamlib_link("-m 2 -r " + streaming.address(), &statuses);
+        link->point(79);
+        const std::string said = statuses.first_beginning("rotator: not reachable (", 10s);
+        if (std::find(peer.said.begin(), peer.said.end(), said) == peer.said.end()) {
+            ADD_FAILURE() << peer.what << ": " << statuses.all();
+            continue;
+        }
+        // Retried with growing pauses, and each try ends as soon as the flood is seen.
+        const Clock::time_point start = Clock::now();
+        const std::chrono::microseconds used_before = processor_time();
+        std::this_thread::sleep_for(3s);
+        const auto used = processor_time() - used_before;
+        const auto wall =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        EXPECT_LT(used * 20, wall) << peer.what << ": " << used.count()
+                                   << " us of processor time in " << wall.count() << " us";
+        link->stop(2000ms);
+    }
+}
+
+TEST(HamlibRotator, APeerThatTricklesWithoutEndIsNotReachable) {
+    // A byte at a time, each well within Hamlib's own wait for the next one.
+    StreamingPeer peer("y", 60s, 400ms);
+    Statuses statuses;
+    auto link = hamlib_link("-m 2 -r " + peer.address(), &statuses);
+    ASSERT_TRUE(statuses.wait_for("rotator: not reachable (no answer in 5 s)", 15s))
+        << statuses.all();
+    EXPECT_EQ(link->stop(2000ms), "no answer in 5 s");
 }
 
 TEST(HamlibRotator, ARotctldKilledInTheSessionIsNotReachableThenFoundAgain) {

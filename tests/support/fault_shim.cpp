@@ -1,24 +1,31 @@
 // Faults for the program's own file calls, preloaded (LD_PRELOAD) into a run of the real
 // program. Set in the environment:
 //   TALVOREN_FAULT_FILE    the calls counted: those on files whose name begins with this
-//   TALVOREN_FAULT_OP      write, fsync, close, rename, fread or flock
+//   TALVOREN_FAULT_FOLDER  or else those on any file in this folder (an absolute path)
+//   TALVOREN_FAULT_OP      write, fsync, close, rename, fread, flock or fallocate
 //   TALVOREN_FAULT_CALL    which counted call of that kind (1 is the first); default 1
-//   TALVOREN_FAULT_ACTION  fail: the call fails (EIO; flock ENOLCK) without doing anything,
-//                                a close closes and then reports EIO;
+//   TALVOREN_FAULT_ACTION  fail: the call fails (EIO; flock ENOLCK, fallocate ENOSPC) without
+//                                doing anything, a close closes and then reports EIO;
 //                          kill: SIGKILL before the call; kill-after: SIGKILL after it;
 //                          half: a write writes half its bytes, then SIGKILL;
+//                          full: a write writes half its bytes and says so, and the next
+//                                write of a counted file fails with ENOSPC (a disk filling up);
 //                          stall: creates the file TALVOREN_FAULT_STALLED, waits until the
 //                                 file TALVOREN_FAULT_GO exists, then makes the call
 //   TALVOREN_FAULT_BYTES   for fread: the bytes that read well before every read fails
+//   TALVOREN_FAULT_NO_TMPFILE  when set, besides: every open of an unnamed file (O_TMPFILE)
+//                          fails with EOPNOTSUPP, as on a file system that has none
 //   TALVOREN_FAULT_LOG     a file that gets one line per rename and per fsync of any file:
 //                          "rename NAME NAME", "fsync NAME" or "fsync folder"
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +62,20 @@ bool is_folder(int fd) {
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string folder_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        return slash == 0 ? "/" : path.substr(0, slash);
+    }
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) != nullptr ? here : "";
+}
+
 bool counted(const std::string& path) {
+    const char* folder = setting("TALVOREN_FAULT_FOLDER");
+    if (*folder != '\0') {
+        return folder_name(path) == folder;
+    }
     const char* prefix = setting("TALVOREN_FAULT_FILE");
     return *prefix != '\0' && base_name(path).rfind(prefix, 0) == 0;
 }
@@ -75,7 +95,7 @@ void log_line(const std::string& line) {
     }
 }
 
-enum class Action { none, fail, kill, kill_after, half, stall };
+enum class Action { none, fail, kill, kill_after, half, full, stall };
 
 // What to do with this call of `op` on `path`.
 Action action_for(const char* op, const std::string& path) {
@@ -99,6 +119,9 @@ Action action_for(const char* op, const std::string& path) {
     }
     if (action == "half") {
         return Action::half;
+    }
+    if (action == "full") {
+        return Action::full;
     }
     return action == "stall" ? Action::stall : Action::none;
 }
@@ -139,6 +162,7 @@ auto act(Action action, Call call, decltype(call()) fail_result, int fail_errno 
         }
         case Action::none:
         case Action::half:
+        case Action::full:
             break;
     }
     return call();
@@ -151,10 +175,21 @@ extern "C" {
 ssize_t write(int fd, const void* data, size_t bytes) {
     using Fn = ssize_t (*)(int, const void*, size_t);
     static const auto next = real<Fn>("write");
-    const Action action = action_for("write", fd_path(fd));
+    static bool disk_full = false;
+    const std::string path = fd_path(fd);
+    if (disk_full && counted(path)) {
+        disk_full = false;
+        errno = ENOSPC;
+        return -1;
+    }
+    const Action action = action_for("write", path);
     if (action == Action::half) {
         next(fd, data, bytes / 2);
         die();
+    }
+    if (action == Action::full) {
+        disk_full = true;
+        return next(fd, data, bytes / 2);
     }
     return act(
         action, [&] { return next(fd, data, bytes); }, ssize_t{-1});
@@ -188,6 +223,33 @@ int rename(const char* from, const char* to) {
     log_line("rename " + base_name(from) + " " + base_name(to));
     return act(
         action_for("rename", from), [&] { return next(from, to); }, -1);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+    using Fn = int (*)(int, int, off_t, off_t);
+    static const auto next = real<Fn>("fallocate");
+    return act(
+        action_for("fallocate", fd_path(fd)), [&] { return next(fd, mode, offset, length); }, -1,
+        ENOSPC);
+}
+
+// Passed through, but for unnamed files where the setting refuses them.
+int open(const char* path, int flags, ...) {
+    using Fn = int (*)(const char*, int, ...);
+    static const auto next = real<Fn>("open");
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (unnamed && *setting("TALVOREN_FAULT_NO_TMPFILE") != '\0') {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if ((flags & O_CREAT) == 0 && !unnamed) {
+        return next(path, flags);
+    }
+    va_list more;
+    va_start(more, flags);
+    const mode_t mode = va_arg(more, mode_t);
+    va_end(more);
+    return next(path, flags, mode);
 }
 
 int flock(int fd, int operation) {

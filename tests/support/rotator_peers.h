@@ -1,6 +1,6 @@
 // Network peers for rotator tests, all on 127.0.0.1 at ports picked at run time: Hamlib's
-// own rotctld with its dummy rotator, a listener that accepts and never answers, and a port
-// that refuses connections.
+// own rotctld with its dummy rotator, a listener that accepts and never answers, a peer that
+// sends without end, and a port that refuses connections.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,6 +41,7 @@ class LocalPort {
 
     int port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    int fd() const { return fd_; }
 
   private:
     int fd_ = -1;
@@ -54,6 +56,51 @@ struct SilentListener : LocalPort {
 // Bound but not listening: every connection is refused.
 struct RefusedPort : LocalPort {
     RefusedPort() : LocalPort(false) {}
+};
+
+// A process that takes each connection in turn and sends it `text` over and over, never
+// reading, until the connection fails: as fast as it goes, or once every `pause`. It ends by
+// itself after `life`.
+class StreamingPeer {
+  public:
+    StreamingPeer(const std::string& text, std::chrono::seconds life,
+                  std::chrono::milliseconds pause = {})
+        : listener_(true) {
+        std::string block = text;
+        while (pause.count() == 0 && block.size() < 65536) {
+            block += text;
+        }
+        const timespec between{0, static_cast<long>(pause.count()) * 1000000};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::alarm(static_cast<unsigned>(life.count()));
+            for (;;) {
+                const int client = ::accept(listener_.fd(), nullptr, nullptr);
+                if (client < 0) {
+                    ::_exit(1);
+                }
+                while (::send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+                    ::nanosleep(&between, nullptr);
+                }
+                ::close(client);
+            }
+        }
+        if (pid_ < 0) {
+            throw std::runtime_error("no process for a streaming peer");
+        }
+    }
+    ~StreamingPeer() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    StreamingPeer(const StreamingPeer&) = delete;
+    StreamingPeer& operator=(const StreamingPeer&) = delete;
+
+    std::string address() const { return listener_.address(); }
+
+  private:
+    LocalPort listener_;
+    pid_t pid_ = -1;
 };
 
 inline int free_port() {

@@ -17,8 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "geo/getpixel_location.h"
+#include "geo/minutes.h"
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "support/hemisphere_texts.h"
 #include "support/scripted_display.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -200,13 +203,14 @@ TEST_P(FormAccepts, StoresTheFieldsAndAsksForConfirmation) {
 INSTANTIATE_TEST_SUITE_P(Values, FormAccepts, ::testing::ValuesIn(kAccepted),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Hexadecimal is no number; a number with text after it is the number alone; a Maidenhead
-// locator in the latitude field gives the square's centre for both coordinates (reference
-// values: Hamlib 4.5 rotctl, command l) and the longitude question is skipped.
+// Hexadecimal is no number; a number with text after it is the number alone, unless a South
+// or East turns it (11.58E is West negative); a Maidenhead locator in the latitude field gives
+// the square's centre for both coordinates (reference values: Hamlib 4.5 rotctl, command l)
+// and the longitude question is skipped.
 const Accepted kCoordinateForms[] = {
     {"hex_asked_again",
      "dl1abc<ENTER>Munich<ENTER>Germany<ENTER>0x1A<ENTER>48.1<ENTER>11.58E<ENTER>",
-     record("DL1ABC", "Munich", "", "Germany", 48.1, 11.58), ""},
+     record("DL1ABC", "Munich", "", "Germany", 48.1, -11.58), ""},
     {"degrees_then_minutes_is_degrees",
      "dl1abc<ENTER>Munich<ENTER>Germany<ENTER>47 36<ENTER>-11.58<ENTER>",
      record("DL1ABC", "Munich", "", "Germany", 47, -11.58), ""},
@@ -369,6 +373,50 @@ INSTANTIATE_TEST_SUITE_P(NotCoordinates, FormAsksAgain, ::testing::ValuesIn(kNot
                              }
                              return name + "_" + std::to_string(info.index);
                          });
+
+// ---- hemisphere letters ----
+
+class FormHemisphere : public HomeStation,
+                       public ::testing::WithParamInterface<testing_support::HemisphereText> {};
+
+TEST_P(FormHemisphere, TurnsOnlyForSouthOrEastAndThenShowsTheNumber) {
+    const testing_support::HemisphereText& c = GetParam();
+    const std::string keys =
+        c.latitude ? to_latitude(c.typed) + "2.35<ENTER>" : to_longitude(c.typed);
+    EXPECT_FALSE(run(keys)) << "the form ended before its confirmation";
+    EXPECT_DOUBLE_EQ(double{c.latitude ? qth.latitude : qth.longitude}, c.degrees);
+    EXPECT_DOUBLE_EQ(double{c.latitude ? qth.longitude : qth.latitude}, c.latitude ? 2.35 : 48.9);
+    const int row = c.latitude ? 11 : 12;
+    const int column = c.latitude ? 28 : 29;
+    EXPECT_EQ(window_text(column, row), c.shown);
+    expect_text(column, row, c.shown, kBrownText);
+    expect_text(20, kHintRow, "Is this correct?  (Y,N)", kBlackText);
+    expect_cursor(40, kHintRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FormHemisphere,
+                         ::testing::ValuesIn(testing_support::kHemisphereTexts),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.typed; *c != '\0'; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+// Munich, 48.14 N 11.58 E, typed with its letters, and the Tokyo record JA at 35.6895 N
+// 139.69171 E, which the map takes in whole minutes (35 41 N, 139 42 E). Reference: PROJ's
+// geod on the program's sphere of 69.048 miles to the degree, geod +a=6366820.72 +es=0 -I
+// +units=km: 39.958 degrees, 9364.30 km = 5818.70 mi (shown 40, 5819); read as West, the
+// map gave 23 degrees, 6376 mi.
+TEST_F(HomeStation, MunichTypedEastGivesTokyosBearing) {
+    EXPECT_FALSE(run("dl1abc<ENTER>Munich<ENTER>Germany<ENTER>48.14N<ENTER>11.58E<ENTER>"));
+    EXPECT_EQ(double{qth.latitude}, 48.14);
+    EXPECT_EQ(double{qth.longitude}, -11.58);
+    getpixel_location(degrees_to_minutes(35.6895), east_minutes(-139.69171), 0);
+    EXPECT_NEAR(bearing, 39.958, 0.01);
+    EXPECT_NEAR(distance, 5818.70, 0.1);
+}
 
 TEST_F(HomeStation, ALocatorShowsBothValuesAndGoesStraightToTheQuestion) {
     EXPECT_FALSE(run("ab1cd<ENTER>Seattle<ENTER><ENTER>wa<ENTER>cn87<ENTER>"));

@@ -3,6 +3,9 @@
 // one or for text that is no callsign, the search fails exactly as without the fallback.
 #include "ui/country_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "db/cty_file.h"
 #include "db/match.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
@@ -180,6 +184,50 @@ TEST_F(CountryFile, AMissingFileIsSilentEvenAfterADamagedOne) {
     fs::remove("cty.dat");
     look_for_country_file();
     EXPECT_EQ(platform::screen_title().find("cty"), std::string::npos);
+}
+
+TEST_F(CountryFile, AnUnchangedFileIsReadOnce) {
+    seed_cty();
+    start("ja1abc<ENTER>");
+    ASSERT_EQ(destination_search(), 0);
+    ASSERT_EQ(selected, 2);
+    // Spoiled in place with its size, inode and time kept: no later search reads it again.
+    struct stat before {};
+    ASSERT_EQ(stat("cty.dat", &before), 0);
+    std::string text = testing_support::read_file("cty.dat");
+    text[0] = '\0';
+    testing_support::write_file("cty.dat", text);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "cty.dat", times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(stat("cty.dat", &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    for (int k = 0; k < 3; ++k) {
+        start("ja1abc<ENTER>");
+        EXPECT_EQ(destination_search(), 0);
+        EXPECT_EQ(selected, 2);
+    }
+    EXPECT_EQ(platform::screen_title().find("cty.dat damaged"), std::string::npos);
+    // A new time is a change: read again, and found damaged.
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "cty.dat", later, 0), 0);
+    look_for_country_file();
+    EXPECT_NE(platform::screen_title().find("cty.dat damaged (line 1), full callsigns off"),
+              std::string::npos);
+}
+
+TEST_F(CountryFile, AFileFarLargerThanACountryFileCountsAsDamaged) {
+    const auto without = failed_screen("ja1abc<ENTER>");
+    // The shipped file and blank lines, one byte past the limit.
+    std::string text =
+        testing_support::read_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "sources" / "cty.dat");
+    text.resize(static_cast<std::size_t>(kMaxCtyFileBytes) + 1, '\n');
+    testing_support::write_file("cty.dat", text);
+    EXPECT_EQ(failed_screen("ja1abc<ENTER>"), without);
+    EXPECT_NE(platform::screen_title().find("cty.dat damaged (line 1), full callsigns off"),
+              std::string::npos)
+        << platform::screen_title();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "map/map_screen.h"
+#include "platform/colors.h"
 #include "platform/console.h"
 #include "platform/graphics_surface.h"
 #include "platform/screen.h"
@@ -25,11 +26,11 @@ namespace {
 using platform::graphics_screen;
 using platform::GraphicsSurface;
 
-constexpr int kYellow = 14;
-constexpr int kLightCyan = 11;
-constexpr int kLightGreen = 10;
-constexpr int kWhite = 15;
-constexpr int kLightGrey = 7;
+using platform::kLightCyan;
+using platform::kLightGreen;
+using platform::kLightGrey;
+using platform::kWhite;
+using platform::kYellow;
 
 struct Text {
     int x, y, color, size;

@@ -1,0 +1,87 @@
+// cty.dat as the country file is parsed, then the calls a table it accepted decides.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "db/cty.h"
+#include "text_input.h"
+
+namespace {
+
+bool valid_entry(const CtyTable& table, std::int32_t entry) {
+    return entry >= 0 && static_cast<std::size_t>(entry) < table.prefixes.size();
+}
+
+bool valid_entity(const CtyTable& table, std::int16_t entity) {
+    return entity >= 0 && static_cast<std::size_t>(entity) < table.entities.size();
+}
+
+void check_index(const CtyTable& table, const std::unordered_map<std::string, CtyFirst>& index) {
+    for (const auto& [text, first] : index) {
+        check(valid_entry(table, first.any));
+        check(first.dxcc == -1 || valid_entry(table, first.dxcc));
+        if (first.dxcc >= 0) {
+            const CtyPrefix& p = table.prefixes[static_cast<std::size_t>(first.dxcc)];
+            check(!table.entities[static_cast<std::size_t>(p.entity)].wae_only);
+        }
+    }
+}
+
+void check_table(const CtyTable& table) {
+    check(!table.entities.empty());
+    for (const CtyEntity& e : table.entities) {
+        check(terminated(e.name) && terminated(e.primary) && terminated(e.continent));
+        check(e.latitude >= -90 && e.latitude <= 90 && e.longitude >= -180 && e.longitude <= 180);
+    }
+    for (const CtyPrefix& p : table.prefixes) {
+        check(terminated(p.text) && terminated(p.continent) && valid_entity(table, p.entity));
+    }
+    check_index(table, table.exact);
+    check_index(table, table.aliases);
+}
+
+void check_call(const CtyTable& table, const std::string& call) {
+    const auto found = cty_find_call(table, call);
+    if (!found) {
+        return;
+    }
+    check(callsign_shaped(call));
+    check(valid_entry(table, found->entry) && valid_entity(table, found->entity));
+    check(found->dxcc == -1 || valid_entity(table, found->dxcc));
+}
+
+// Calls of every shape the lookup tells apart: exact, portable both ways, a moved call
+// area, operating suffixes, at sea.
+constexpr std::array<const char*, 12> kCalls = {
+    "W1AW",      "KH7XYZ",  "VE2/W5GED", "KG4ABC",  "UA0ABC",   "JA1ABC/4",
+    "DL1ABC/LH", "3D2AG/P", "4U1UN",     "W1AW/MM", "KL7/W1AW", "F/G3ABC/P",
+};
+
+// How many of the table's own entries also become calls to look up.
+constexpr std::size_t kEntriesTried = 32;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CtyError error{};
+    const auto table = parse_cty(input_text(data, size), error);
+    if (!table) {
+        check(!error.what.empty());
+        return 0;
+    }
+    check_table(*table);
+    for (const char* call : kCalls) {
+        check_call(*table, call);
+    }
+    for (std::size_t k = 0; k < std::min(kEntriesTried, table->prefixes.size()); ++k) {
+        const std::string text = table->prefixes[k].text.data();
+        for (const std::string& call : {text, text + "1AB", text + "/P", "W1AW/" + text}) {
+            check_call(*table, call);
+        }
+        for (const bool dxcc_only : {false, true}) {
+            const std::int16_t entity = cty_prefix_entity(*table, text, dxcc_only);
+            check(entity == -1 || valid_entity(*table, entity));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+// talvoren-map's command line, an argument a line.
+#include "text_input.h"
+#include "wallmap/options.h"
+
+namespace {
+
+// What a command line the parser accepts leaves for the map to rely on.
+bool usable(const map_options& o) {
+    if (o.help) {
+        return true;
+    }
+    const bool size_fits = o.size_px == 0 || (o.size_px >= 100 && o.size_px <= 20000 &&
+                                              o.format == output_format::png);
+    return !o.output.empty() && size_fits && (!o.date || valid_date(*o.date));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const parsed_options parsed = parse_options(input_arguments(input_text(data, size)));
+    check(!parsed.error.empty() || usable(parsed.options));
+    return 0;
+}
