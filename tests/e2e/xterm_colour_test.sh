@@ -19,13 +19,10 @@ env -u COLORTERM -u TMUX TERM=xterm TALVOREN_DISPLAY=terminal xterm -tn xterm \
   -name talvoren-colour -e "$talvoren" &
 xterm_pid=\$!
 # By its resource name: the title is the program's to set.
-window=\$(xdotool search --sync --classname talvoren-colour | head -1)
-xdotool windowfocus --sync "\$window"
-type() { xdotool type --delay 60 "\$1"; sleep 0.3; }
-key() { xdotool key "\$1"; sleep 0.3; }
+class=talvoren-colour wait=0.3
+$xterm_window
 sleep 1.5
-type AB1CD; key Return; type Seattle; key Return; key Return; type WA; key Return
-type 47.6; key Return; type 122.33; key Return; type Y
+$xterm_form
 sleep 3
 import -window "\$window" "$shots/xterm-menu.png"
 xdotool getwindowname "\$window" > "$work/menu-title"

@@ -25,13 +25,10 @@ rm -f HOMEQTH.DAT map.grf
 env -u COLORTERM -u TMUX TERM=xterm TALVOREN_DISPLAY=terminal xterm -ti vt340 \
   -geometry "\$geometry" "\$@" -name "talvoren-\$name" -e "$talvoren" &
 xterm_pid=\$!
-window=\$(xdotool search --sync --classname "talvoren-\$name" | head -1)
-xdotool windowfocus --sync "\$window"
-type() { xdotool type --delay 40 "\$1"; sleep 0.2; }
-key() { xdotool key "\$1"; sleep 0.2; }
+class=talvoren-\$name wait=0.2
+$xterm_window
 sleep 1.5
-type AB1CD; key Return; type Seattle; key Return; key Return; type WA; key Return
-type 47.6; key Return; type 122.33; key Return; type Y
+$xterm_form
 sleep 2
 type w1; key Return
 sleep 3
