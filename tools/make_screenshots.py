@@ -7,7 +7,8 @@ docs/screenshots). The text screen is drawn with the 8 x 16 font of data/fonts.
 With TALVOREN (the program) it also runs the same keys in an 80 x 25 tmux pane and draws the
 terminal map as the pane shows it, once in quadrant blocks and once in half blocks
 (terminal-map.png, terminal-map-half.png): block characters as the blocks they stand for,
-other characters in the 8 x 16 font, colours as the pane's SGR codes give them.
+other characters in the 8 x 16 font (bold ones a pixel wider), colours as the pane's SGR
+codes give them.
 
 make_screenshots.py --capture CAPTURE PNG draws a pane captured
 with `tmux capture-pane -p -e`."""
@@ -83,8 +84,8 @@ def render_capture(capture, path, columns=80, rows=25):
     glyphs = font()
     to_cp437 = {bytes([b]).decode("cp437"): b for b in range(256)}
     image = [[0] * (columns * 8) for _ in range(rows * 16)]
-    for r, row in enumerate(parse_capture(capture, rows)):
-        for c, (ch, fg, bg) in enumerate(row[:columns]):
+    for r, row in enumerate(parse_capture(capture, rows, bold=True)):
+        for c, (ch, fg, bg, bold) in enumerate(row[:columns]):
             fg = 7 if fg is None or fg < 0 else fg
             bg = 0 if bg is None or bg < 0 else bg
             code = ord(ch)
@@ -93,7 +94,9 @@ def render_capture(capture, path, columns=80, rows=25):
                     if code in BLOCKS:
                         on = any(x0 <= x < x1 and y0 <= y // 2 < y1 for x0, y0, x1, y1 in BLOCKS[code])
                     else:
-                        on = glyphs[to_cp437.get(ch, 63)][y] & (0x80 >> x)
+                        # Bold as terminals draw it: each stroke a pixel wider.
+                        bits = glyphs[to_cp437.get(ch, 63)][y]
+                        on = (bits | (bits >> 1 if bold else 0)) & (0x80 >> x)
                     image[r * 16 + y][c * 8 + x] = fg if on else bg
     write_png(path, columns * 8, rows * 16, image)
 

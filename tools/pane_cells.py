@@ -1,8 +1,8 @@
 """pane_cells.py: the cells of a tmux pane captured with `capture-pane -p -e`, each as its
 character and its PC colours (0-15) as the SGR codes before it give them: the 16 ANSI colours,
 the 256-colour entries nearest to the PC's and 24-bit PC tones. A colour left at the
-terminal's default is None; any other tone is -1. Shared by the end-to-end checks and the
-screenshot tool."""
+terminal's default is None; any other tone is -1. Bold (SGR 1) is kept too where asked for.
+Shared by the end-to-end checks and the screenshot tool."""
 import re
 
 PALETTE = [
@@ -49,21 +49,37 @@ def apply_sgr(params, fg, bg):
     return fg, bg
 
 
-def parse_capture(text, rows=None):
-    """The pane's rows of (character, fg, bg); with `rows`, exactly that many rows."""
+def apply_bold(params, bold):
+    """Whether text is bold after one SGR sequence with these parameters."""
+    codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
+    i = 0
+    while i < len(codes):
+        if codes[i] in (38, 48) and i + 1 < len(codes):
+            # A colour's own numbers are no attributes.
+            i += 3 if codes[i + 1] == 5 else 5 if codes[i + 1] == 2 else 1
+            continue
+        bold = True if codes[i] == 1 else False if codes[i] in (0, 22) else bold
+        i += 1
+    return bold
+
+
+def parse_capture(text, rows=None, bold=False):
+    """The pane's rows of (character, fg, bg), with `bold` (character, fg, bg, bold); with
+    `rows`, exactly that many rows."""
     lines = text.split("\n")
     if rows is None:
         lines = text.rstrip("\n").split("\n")
     result = []
     for line in lines[:rows]:
-        cells, fg, bg, pos = [], None, None, 0
+        cells, fg, bg, is_bold, pos = [], None, None, False, 0
         while pos < len(line):
             m = SGR.match(line, pos)
             if m:
                 fg, bg = apply_sgr(m.group(1), fg, bg)
+                is_bold = apply_bold(m.group(1), is_bold)
                 pos = m.end()
                 continue
-            cells.append((line[pos], fg, bg))
+            cells.append((line[pos], fg, bg, is_bold) if bold else (line[pos], fg, bg))
             pos += 1
         result.append(cells)
     while rows is not None and len(result) < rows:

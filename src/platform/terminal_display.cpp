@@ -373,21 +373,24 @@ double TerminalDisplay::cell_aspect(int columns, int rows) const {
 }
 
 std::string TerminalDisplay::picture_image(int columns, int rows) const {
-    std::string out;
-    if (graphics_mode_ == terminal::GraphicsMode::kitty) {
+    if (graphics_mode_ == terminal::GraphicsMode::half_blocks) {
+        return {};
+    }
+    const auto [width, height] = window_pixels(output_fd_, input_fd_);
+    const terminal::TerminalPixels pixels =
+        terminal::terminal_pixels(columns, rows, width, height, replies_);
+    if (graphics_mode_ == terminal::GraphicsMode::kitty &&
+        (pixels.width <= 0 || pixels.height <= 0)) {
+        // Without the pixels, kitty scales the picture to the cells the blocks would take.
         const terminal::PictureArea area =
             terminal::picture_area(columns, rows, cell_aspect(columns, rows));
+        std::string out;
         append_cursor_at(out, area.left + 1, area.top + 1);
-        out += terminal::encode_kitty(*graphics_, area.columns, area.rows);
-    } else if (graphics_mode_ == terminal::GraphicsMode::sixel) {
-        const auto [width, height] = window_pixels(output_fd_, input_fd_);
-        const int scale = terminal::sixel_scale(
-            terminal::terminal_pixels(columns, rows, width, height, replies_), replies_);
-        if (scale > 0) {
-            out = "\x1b[1;1H" + terminal::encode_sixel(*graphics_, scale);
-        }
+        return out + terminal::encode_kitty(*graphics_, area.columns, area.rows);
     }
-    return out;
+    return terminal::image_commands(*graphics_,
+                                    terminal::image_placement(pixels, replies_, graphics_mode_),
+                                    graphics_mode_, replies_);
 }
 
 void TerminalDisplay::repaint() {

@@ -13,6 +13,7 @@
 #include "terminal_colors.h"
 #include "terminal_frame.h"
 #include "terminal_graphics.h"
+#include "terminal_image.h"
 #include "terminal_keys.h"
 #include "terminal_picture.h"
 #include "terminal_title.h"
@@ -76,7 +77,8 @@ class TerminalDisplay : public Display {
     // The shape of a cell, height over width, where the terminal tells its pixel size.
     double cell_aspect(int columns, int rows) const;
     void show_title();
-    // The image commands showing the graphics screen, or empty for half blocks.
+    // The image commands showing the graphics screen, scaled to the terminal, or empty for
+    // half blocks.
     std::string picture_image(int columns, int rows) const;
     void repaint();
     bool blink_phase_on(Clock::time_point now) const;

@@ -195,11 +195,13 @@ std::string frame_update(const Frame& before, const Frame& after, ColorDepth dep
     std::string out;
     bool cursor_shown = before.cursor_visible;
     bool wrote = false;
-    // Where the terminal's cursor stands (0: not known) and its colours (-1: not known).
+    // Where the terminal's cursor stands (0: not known), its colours (-1: not known) and
+    // boldness (known from the reset at the first cell written).
     int at_column = 0;
     int at_row = 0;
     int fg = -1;
     int bg = -1;
+    bool bold = false;
     for (int row = 1; row <= after.rows; ++row) {
         for (int column = 1; column <= after.columns; ++column) {
             const TermCell& cell = after.at(column, row);
@@ -214,24 +216,32 @@ std::string frame_update(const Frame& before, const Frame& after, ColorDepth dep
             if (column != at_column || row != at_row) {
                 append_cursor_move(out, column, row);
             }
-            if (cell.fg != fg || cell.bg != bg) {
-                out += "\x1b[";
+            if (cell.fg != fg || cell.bg != bg || cell.bold != bold) {
+                std::string params;
+                const auto add = [&](std::string_view param) {
+                    params += params.empty() ? "" : ";";
+                    params += param;
+                };
                 if (!wrote) {
                     // Clears bold, underline and the like that the caller may have left on.
-                    out += "0;";
+                    add("0");
+                    bold = false;
+                }
+                if (cell.bold != bold) {
+                    add(cell.bold ? "1" : "22");
                 }
                 if (cell.fg != fg) {
-                    out += sgr_foreground(cell.fg, depth);
-                    if (cell.bg != bg) {
-                        out += ';';
-                    }
+                    add(sgr_foreground(cell.fg, depth));
                 }
                 if (cell.bg != bg) {
-                    out += sgr_background(cell.bg, depth);
+                    add(sgr_background(cell.bg, depth));
                 }
+                out += "\x1b[";
+                out += params;
                 out += 'm';
                 fg = cell.fg;
                 bg = cell.bg;
+                bold = cell.bold;
             }
             out += cell.text();
             wrote = true;

@@ -13,12 +13,14 @@
 
 namespace platform::terminal {
 
-// One character cell of the terminal: a glyph in UTF-8 and its PC colours.
+// One character cell of the terminal: a glyph in UTF-8, its PC colours and whether it is
+// bold (the characters of magnified strings on the picture).
 struct TermCell {
     std::array<char, 4> glyph{' '};
     std::uint8_t glyph_size = 1;
     std::uint8_t fg = 7;
     std::uint8_t bg = 0;
+    bool bold = false;
 
     // A glyph that is empty, longer than four bytes or a control character shows as a blank.
     static TermCell make(std::string_view glyph, int fg, int bg);
@@ -68,7 +70,7 @@ Frame size_notice_frame(int columns, int rows);
 
 // The bytes that turn a terminal showing `before` into `after`: cursor moves, colour changes
 // and glyphs for the cells that differ only (all of them when the sizes differ), then the
-// cursor. Colours are set afresh at the first cell written.
+// cursor. Colours and boldness are set afresh at the first cell written.
 std::string frame_update(const Frame& before, const Frame& after, ColorDepth depth);
 
 }  // namespace platform::terminal

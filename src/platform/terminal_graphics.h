@@ -1,20 +1,19 @@
 // Real pictures in terminals that can show them: finding out what the terminal supports
-// from its answers to one query, and the kitty and sixel encodings of the graphics screen.
+// from its answers to one query (the pictures themselves: terminal_image.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "graphics_surface.h"
 #include "terminal_colors.h"
 
 namespace platform::terminal {
 
 enum class GraphicsMode : std::uint8_t { half_blocks, sixel, kitty };
 
-// Asks for kitty graphics, the sixel size limit, the cell and text area sizes in pixels, and
-// ends with the primary device attributes, which every terminal answers.
+// Asks for kitty graphics, the sixel size limit and colour registers, the cell and text area
+// sizes in pixels, and ends with the primary device attributes, which every terminal answers.
 inline constexpr std::string_view kGraphicsQuery =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[?2;4;0S\x1b[?1;1;0S\x1b[16t\x1b[14t\x1b[c";
@@ -27,6 +26,7 @@ struct TerminalReplies {
     bool kitty = false;            // the kitty graphics query was answered OK
     int sixel_max_width = 0;
     int sixel_max_height = 0;
+    int sixel_registers = 0;  // colour registers for a sixel picture
     int cell_width = 0;
     int cell_height = 0;
     int text_area_width = 0;
@@ -57,17 +57,8 @@ TerminalPixels terminal_pixels(int columns, int rows, int ioctl_width, int ioctl
                                const TerminalReplies& replies);
 
 // The largest whole magnification of the picture that fits above the bottom row and within
-// the sixel limit; 1 when the pixel size is unknown; 0 when even 1 does not fit.
+// the sixel limit; 1 when the pixel size is unknown; 0 when even 1 does not fit (then the
+// picture is shrunk by averaging: image_placement).
 int sixel_scale(const TerminalPixels& terminal, const TerminalReplies& replies);
-
-// The picture as the display shows it, as one sixel image magnified `scale` times (1 or more).
-std::string encode_sixel(const GraphicsSurface& graphics, int scale);
-
-// The picture as kitty commands placing image 1 over `columns` x `rows` cells from the cursor,
-// which stays where it is. Empty when compression fails.
-std::string encode_kitty(const GraphicsSurface& graphics, int columns, int rows);
-inline constexpr std::string_view kKittyDelete = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
-
-std::string base64_encode(std::string_view bytes);
 
 }  // namespace platform::terminal

@@ -10,6 +10,7 @@
 #include "graphics_surface.h"
 #include "terminal_colors.h"
 #include "terminal_frame.h"
+#include "terminal_text.h"
 
 namespace platform::terminal {
 
@@ -50,19 +51,8 @@ TermCell half_block(int upper, int lower, bool bright_backgrounds);
 TermCell quadrant_cell(const std::array<std::uint8_t, 4>& boxes,
                        const std::array<std::int64_t, 16>& share, bool bright_backgrounds);
 
-// Strings found in the picture's own pixels: letters and digits of the 8 x 8 font drawn at
-// magnification 1 or 2 in one colour, whole (every pixel of the glyph's box as the glyph has
-// it), neighbours on one line joined. The map's cached picture holds the compass letters
-// this way. Glyphs inside the box of a recorded string are left to that string.
-std::vector<TextRun> find_drawn_text(const GraphicsSurface& graphics);
-
-// The picture in `cells` with the strings over it, centred in a terminal of at least 80 x 24
-// cells. A string's characters take one cell each from the cell holding its top left pixel,
-// in its colour on the picture's colour behind the string, and its glyph pixels are left
-// out of the scaled picture so that no remnant of them shows beside it. Strings that share
-// columns a cell row or less apart get a row each, top to bottom; later strings overwrite
-// earlier ones; a character that has since been drawn over (fewer than half its glyph
-// pixels left in its colour) keeps the picture.
+// The picture in `cells` with the strings over it as characters (text_cells), centred in a
+// terminal of at least 80 x 24 cells.
 Frame graphics_frame(const GraphicsSurface& graphics, int columns, int rows,
                      bool bright_backgrounds, CellGraphics cells = CellGraphics::half_blocks,
                      double cell_aspect = kDefaultCellAspect);

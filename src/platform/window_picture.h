@@ -2,32 +2,16 @@
 // the window is smaller than the picture. Pure functions, checked without a window.
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include "picture_scale.h"
 
 namespace platform::sdl {
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Rect&) const = default;
-};
-
-// The largest 4:3 area centred in a window of that many pixels; the rest is black bars.
-// Empty for a window without area.
-Rect letterbox(int width, int height);
-
-struct Placement {
-    Rect area;  // where the picture shows in the window
-    // Whole-number magnification, or 0 when the window is smaller than the picture and
-    // the picture is shrunk to the area by averaging.
-    int scale = 0;
-    bool operator==(const Placement&) const = default;
-};
-// The picture in a window of that many pixels: the largest whole-number multiple of
-// 640 x 480 that fits, centred, so every picture pixel has the same size; in a window
-// smaller than 640 x 480 the largest 4:3 area, shrunk by averaging, because dropping
-// whole rows and columns would change what the pixels say.
-Placement place_picture(int width, int height);
+// Shared with the terminal's pictures (picture_scale.h).
+using platform::area_average;
+using platform::letterbox;
+using platform::place_picture;
+using platform::Placement;
+using platform::Rect;
 
 // The window's first size as a multiple of 640 x 480: 2 when the desktop's usable area
 // holds 1280 x 960, otherwise 1.
@@ -41,12 +25,5 @@ struct Size {
 // desktop's usable area holds when it is smaller than that (an unknown area counts as
 // large enough).
 Size minimum_window(int usable_width, int usable_height);
-
-// Shrinks a source_w x source_h picture of opaque ARGB pixels (row by row) to
-// target_w x target_h, no larger in either direction: every target pixel is the mean of
-// the source area it covers, parts of pixels weighed by the part covered, so that every
-// stroke of a glyph still shows.
-void area_average(std::span<const std::uint32_t> source, int source_w, int source_h,
-                  std::span<std::uint32_t> target, int target_w, int target_h);
 
 }  // namespace platform::sdl

@@ -5,8 +5,8 @@
 # for: the home station form, the menu, the three searches and their maps, the home station
 # display, the editor with its entry, change and delete screens. A pane shrunk below 80 x 24
 # shows the size notice and the screen comes back as soon as it is large enough again. The map
-# at 80 x 24 and in a 132 x 43 pane shows the compass letters and clean panel lines on a round
-# disc that grows with the pane. The pane's title names the screen; the caller's comes back after the end.
+# at 80 x 24 and in 132 x 43, 200 x 60 and 100 x 30 panes shows the compass letters and clean
+# panel lines, centred within the picture, on a round disc that grows with the pane. The pane's title names the screen; the caller's comes back after the end.
 set -euo pipefail
 talvoren=$1 replay=$2 source=$3
 command -v tmux >/dev/null && command -v python3 >/dev/null || exit 77
@@ -105,6 +105,15 @@ read -r _ size _ < <(grep '^disc' "$work/large")
 [ "${size%% *}" -ge 70 ] || { echo "the map did not grow with the pane: $size"; exit 1; }
 t send-keys -t e2e Escape
 wait_for "Please Enter DX"
+# The panel stays centred within the picture on a large pane and a middling one.
+for pane_size in "200 60" "100 30"; do
+  read -r x y <<<"$pane_size"
+  t resize-window -t e2e -x "$x" -y "$y"
+  t send-keys -t e2e -l w1; t send-keys -t e2e Enter
+  map_ok 79 "Boston, MA" "2483 Miles" "Press any key to continue." >/dev/null
+  t send-keys -t e2e Escape
+  wait_for "Please Enter DX"
+done
 t send-keys -t e2e Escape
 wait_for "exit=0"
 [ "$(t display -p -t e2e '#{pane_title}')" = caller-title ] ||

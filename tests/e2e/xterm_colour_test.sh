@@ -9,11 +9,8 @@ talvoren=$1 source=$2
 command -v xvfb-run >/dev/null && command -v xterm >/dev/null && command -v xdotool >/dev/null &&
   command -v import >/dev/null && command -v python3 >/dev/null || exit 77
 
-work=$(mktemp -d)
-shots=${3:-$work/shots}
-mkdir -p "$shots" "$work/run"
-trap 'rm -rf "$work"' EXIT
-cp "$source/data/location.dat" "$source/data/worldmap.dat" "$work/run/"
+. "$source/tests/e2e/xterm_lib.sh"
+xterm_start "$source" "${3:-}"
 
 cat > "$work/session.sh" <<SESSION
 set -eu
@@ -22,13 +19,10 @@ env -u COLORTERM -u TMUX TERM=xterm TALVOREN_DISPLAY=terminal xterm -tn xterm \
   -name talvoren-colour -e "$talvoren" &
 xterm_pid=\$!
 # By its resource name: the title is the program's to set.
-window=\$(xdotool search --sync --classname talvoren-colour | head -1)
-xdotool windowfocus --sync "\$window"
-type() { xdotool type --delay 60 "\$1"; sleep 0.3; }
-key() { xdotool key "\$1"; sleep 0.3; }
+class=talvoren-colour wait=0.3
+$xterm_window
 sleep 1.5
-type AB1CD; key Return; type Seattle; key Return; key Return; type WA; key Return
-type 47.6; key Return; type 122.33; key Return; type Y
+$xterm_form
 sleep 3
 import -window "\$window" "$shots/xterm-menu.png"
 xdotool getwindowname "\$window" > "$work/menu-title"

@@ -12,12 +12,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/colors.h"
+#include "platform/picture_decoding.h"
 #include "platform/terminal_display.h"
 
 namespace platform::terminal {
@@ -128,127 +128,6 @@ TEST(TerminalGraphicsDetection, SixelScaleFitsTheTerminalAndTheLimit) {
 
 // ---- Decoding what was sent ----
 
-std::string inflate_all(std::string_view packed) {
-    std::string out;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        return out;
-    }
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    stream.avail_in = static_cast<uInt>(packed.size());
-    std::array<char, 65536> buffer{};
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-        stream.avail_out = buffer.size();
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer.data(), buffer.size() - stream.avail_out);
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : std::string{};
-}
-
-std::string base64_decode(std::string_view text) {
-    std::string out;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        int v = -1;
-        if (c >= 'A' && c <= 'Z')
-            v = c - 'A';
-        if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            v = c - '0' + 52;
-        if (c == '+')
-            v = 62;
-        if (c == '/')
-            v = 63;
-        if (v < 0)
-            continue;
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
-}
-
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::string rgb;  // 3 bytes a pixel, row by row
-};
-
-std::uint32_t be32(std::string_view bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) << 24 |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 16 |
-                                      static_cast<unsigned char>(bytes[at + 2]) << 8 |
-                                      static_cast<unsigned char>(bytes[at + 3]));
-}
-
-// An 8-bit RGB PNG, as sixel2png writes them; nullopt for anything else.
-std::optional<RgbImage> read_rgb_png(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(file)), {});
-    if (data.size() < 33 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-        return std::nullopt;
-    }
-    RgbImage image;
-    std::string packed;
-    for (std::size_t at = 8; at + 12 <= data.size();) {
-        const std::uint32_t length = be32(data, at);
-        const std::string_view type(data.data() + at + 4, 4);
-        if (at + 12 + length > data.size()) {
-            return std::nullopt;
-        }
-        if (type == "IHDR") {
-            image.width = static_cast<int>(be32(data, at + 8));
-            image.height = static_cast<int>(be32(data, at + 12));
-            if (data[at + 16] != 8 || data[at + 17] != 2 || data[at + 20] != 0) {
-                return std::nullopt;
-            }
-        } else if (type == "IDAT") {
-            packed.append(data, at + 8, length);
-        }
-        at += 12 + length;
-    }
-    const std::string raw = inflate_all(packed);
-    const auto stride = static_cast<std::size_t>(image.width) * 3;
-    if (raw.size() != (stride + 1) * static_cast<std::size_t>(image.height)) {
-        return std::nullopt;
-    }
-    image.rgb.assign(stride * static_cast<std::size_t>(image.height), '\0');
-    const auto px = [&](std::size_t row, std::size_t i) -> int {
-        return static_cast<unsigned char>(image.rgb[row * stride + i]);
-    };
-    for (std::size_t row = 0; row < static_cast<std::size_t>(image.height); ++row) {
-        const auto filter = static_cast<unsigned char>(raw[row * (stride + 1)]);
-        for (std::size_t i = 0; i < stride; ++i) {
-            const int x = static_cast<unsigned char>(raw[row * (stride + 1) + 1 + i]);
-            const int a = i >= 3 ? px(row, i - 3) : 0;
-            const int b = row > 0 ? px(row - 1, i) : 0;
-            const int c = i >= 3 && row > 0 ? px(row - 1, i - 3) : 0;
-            int predicted = 0;
-            if (filter == 1)
-                predicted = a;
-            if (filter == 2)
-                predicted = b;
-            if (filter == 3)
-                predicted = (a + b) / 2;
-            if (filter == 4) {
-                const int p = a + b - c;
-                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-            }
-            image.rgb[row * stride + i] = static_cast<char>((x + predicted) & 0xFF);
-        }
-    }
-    return image;
-}
-
 // Every colour on a busy picture: stripes, thin lines, text, a non-black background.
 GraphicsSurface test_picture() {
     GraphicsSurface graphics;
@@ -297,46 +176,7 @@ GraphicsSurface test_picture() {
     return ::testing::AssertionSuccess();
 }
 
-bool on_path(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::filesystem::path dir(std::string(rest.substr(0, colon)));
-        if (::access((dir / program).c_str(), X_OK) == 0) {
-            return true;
-        }
-        rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-    }
-    return false;
-}
-
-class SixelDecoded : public ::testing::TestWithParam<int> {
-  protected:
-    void SetUp() override {
-        if (!on_path("sixel2png")) {
-            GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
-        }
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::optional<RgbImage> decode(const std::string& sixel) {
-        const auto in = dir_ / "picture.six";
-        const auto out = dir_ / "picture.png";
-        std::ofstream(in, std::ios::binary) << sixel;
-        const std::string command = "sixel2png -i '" + in.string() + "' -o '" + out.string() + "'";
-        if (std::system(command.c_str()) != 0) {
-            return std::nullopt;
-        }
-        return read_rgb_png(out.string());
-    }
-
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                 ("talvoren-sixel-" + std::to_string(std::random_device{}()));
-};
+using SixelDecoded = WithSixelDecoder<::testing::TestWithParam<int>>;
 
 TEST_P(SixelDecoded, ShowsTheSurfacePixelForPixel) {
     const int scale = GetParam();
@@ -430,8 +270,9 @@ struct OverlayRow {
 // 80 x 25: the picture takes columns 8-73 (66 cells for 640 pixels) and all 25 rows (19.2
 // pixels each). The panel lines are centred on x = 530.
 const OverlayRow kOverlayRows[] = {
-    // The bearing, size 2: box 32 x 16 from (514, 347), cell (53, 18) of the area.
-    {"bearing", 530, 355, 2, 11, HorizontalAnchor::centre, VerticalAnchor::centre, "79", 61, 19,
+    // The bearing, size 2: box 32 x 16 from (514, 347), cells 53.0 to 56.3 across and row 18
+    // of the area; its two characters centred there from cell 54.
+    {"bearing", 530, 355, 2, 11, HorizontalAnchor::centre, VerticalAnchor::centre, "79", 62, 19,
      "79#"},
     // "Degrees": box 56 x 8 from (502, 366).
     {"degrees", 530, 370, 1, 11, HorizontalAnchor::centre, VerticalAnchor::centre, "Degrees", 59,
@@ -439,9 +280,9 @@ const OverlayRow kOverlayRows[] = {
     {"top left", 0, 0, 1, 15, HorizontalAnchor::left, VerticalAnchor::top, "N", 8, 1, "N#"},
     // A blank between the words shows the colour behind the text.
     {"spaces", 100, 100, 1, 14, HorizontalAnchor::left, VerticalAnchor::top, "a b", 18, 6, "a b"},
-    // Past the right edge of the picture (column 73) the text goes on into the margin.
-    {"right edge", 639, 200, 1, 10, HorizontalAnchor::right, VerticalAnchor::top, "Miles away", 65,
-     11, "Miles away"},
+    // At the right edge of the picture (column 73) the text ends there, not in the margin.
+    {"right edge", 639, 200, 1, 10, HorizontalAnchor::right, VerticalAnchor::top, "Miles away", 64,
+     11, "Miles away "},
     // Off the left edge: the characters reaching onto the picture keep their cells.
     {"left edge", -16, 240, 1, 10, HorizontalAnchor::left, VerticalAnchor::top, "abcd", 7, 13,
      " cd#"},

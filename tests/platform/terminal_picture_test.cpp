@@ -186,8 +186,11 @@ TEST(TerminalTextOverlay, CompassLettersOfAPastedMapShowAsCharacters) {
     drawn.set_text_size(2);
     drawn.out_text(232, 12, "N");
     const Frame frame = graphics_frame(pasted(drawn), 80, 24, true, CellGraphics::quadrants);
-    // 232 / 640 of 64 columns from column 9; 12 / 480 of 24 rows.
-    EXPECT_EQ(frame.at(9 + 23, 1), TermCell::make("N", 3, 8));
+    // Centred on 240 / 640 of 64 columns from column 9 (a tie, to the left); 20 / 480 of 24
+    // rows (a tie, upwards). Bold: the letter is drawn twice the size of the map's others.
+    TermCell n = TermCell::make("N", 3, 8);
+    n.bold = true;
+    EXPECT_EQ(frame.at(9 + 23, 1), n);
 }
 
 }  // namespace
