@@ -12,8 +12,9 @@ xterm_start() {
   cp "$1/data/location.dat" "$1/data/worldmap.dat" "$work/run/"
 }
 
-xterm_window='window=$(xdotool search --sync --classname "$class" | head -1)
-xdotool windowfocus --sync "$window"
+xterm_window='window=$(xdotool search --sync --onlyvisible --classname "$class" | head -1)
+# A window not yet mapped refuses the focus (BadMatch); ask again until it takes it.
+for _ in $(seq 50); do xdotool windowfocus --sync "$window" 2>/dev/null && break; sleep 0.1; done
 type() { xdotool type --delay 60 "$1"; sleep "$wait"; }
 key() { xdotool key "$1"; sleep "$wait"; }'
 xterm_form='type AB1CD; key Return; type Seattle; key Return; key Return; type WA; key Return
