@@ -1,6 +1,7 @@
 // Network peers for rotator tests, all on 127.0.0.1 at ports picked at run time: Hamlib's
 // own rotctld with its dummy rotator, a listener that accepts and never answers, a peer that
-// sends without end, and a port that refuses connections.
+// sends without end, one that answers as rotctld with a position of its choosing, and a port
+// that refuses connections.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -103,6 +106,67 @@ class StreamingPeer {
     pid_t pid_ = -1;
 };
 
+// A process that answers as rotctld does, to one connection after another: the state dump of
+// its dummy rotator, "RPRT 0" to each command, and `position` (azimuth and elevation, a line
+// each) to each position request. It ends by itself after `life`.
+class AnsweringPeer {
+  public:
+    AnsweringPeer(const std::string& position, std::chrono::seconds life) : listener_(true) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::alarm(static_cast<unsigned>(life.count()));
+            for (;;) {
+                const int client = ::accept(listener_.fd(), nullptr, nullptr);
+                if (client < 0) {
+                    ::_exit(1);
+                }
+                answer(client, position);
+                ::close(client);
+            }
+        }
+        if (pid_ < 0) {
+            throw std::runtime_error("no process for an answering peer");
+        }
+    }
+    ~AnsweringPeer() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    AnsweringPeer(const AnsweringPeer&) = delete;
+    AnsweringPeer& operator=(const AnsweringPeer&) = delete;
+
+    std::string address() const { return listener_.address(); }
+
+  private:
+    // In the forked process: plain reads and sends only, line by line until "q" or the end.
+    static void answer(int client, const std::string& position) {
+        static constexpr char kDump[] =
+            "1\n1\nmin_az=-180.000000\nmax_az=450.000000\nmin_el=0.000000\nmax_el=90.000000\n"
+            "south_zero=0\nrot_type=AzEl\ndone\n";
+        char first = 0;
+        bool line_start = true;
+        char c = 0;
+        while (::read(client, &c, 1) == 1) {
+            if (line_start) {
+                first = c;
+            }
+            line_start = c == '\n';
+            if (!line_start) {
+                continue;
+            }
+            const char* reply = first == '\\'  ? kDump
+                                : first == 'p' ? position.c_str()
+                                               : "RPRT 0\n";
+            if (first == 'q' || ::send(client, reply, std::strlen(reply), MSG_NOSIGNAL) < 0) {
+                return;
+            }
+        }
+    }
+
+    LocalPort listener_;
+    pid_t pid_ = -1;
+};
+
 inline int free_port() {
     return RefusedPort().port();
 }
@@ -139,6 +203,14 @@ class Rotctld {
         }
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // Sends the dummy towards azimuth_deg (`rotctl -m 2 -r ADDRESS P AZ 0`); false when
+    // rotctl fails.
+    bool turn(double azimuth_deg) const {
+        const std::string command = "rotctl -m 2 -r " + address() + " P " +
+                                    std::to_string(azimuth_deg) + " 0 >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
 
     // The azimuth `rotctl -m 2 -r ADDRESS p` reports, or a negative value below -1000 when it
     // reports none.
