@@ -61,19 +61,13 @@ struct RefusedPort : LocalPort {
     RefusedPort() : LocalPort(false) {}
 };
 
-// A process that takes each connection in turn and sends it `text` over and over, never
-// reading, until the connection fails: as fast as it goes, or once every `pause`. It ends by
-// itself after `life`.
-class StreamingPeer {
+// A process that serves the connections to a listener of its own, one after another, with
+// `serve` (plain reads and sends only: it runs in a forked copy of a process with threads).
+// It ends by itself after `life`.
+class PeerProcess {
   public:
-    StreamingPeer(const std::string& text, std::chrono::seconds life,
-                  std::chrono::milliseconds pause = {})
-        : listener_(true) {
-        std::string block = text;
-        while (pause.count() == 0 && block.size() < 65536) {
-            block += text;
-        }
-        const timespec between{0, static_cast<long>(pause.count()) * 1000000};
+    template <class Serve>
+    PeerProcess(std::chrono::seconds life, Serve serve) : listener_(true) {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::alarm(static_cast<unsigned>(life.count()));
@@ -82,22 +76,20 @@ class StreamingPeer {
                 if (client < 0) {
                     ::_exit(1);
                 }
-                while (::send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
-                    ::nanosleep(&between, nullptr);
-                }
+                serve(client);
                 ::close(client);
             }
         }
         if (pid_ < 0) {
-            throw std::runtime_error("no process for a streaming peer");
+            throw std::runtime_error("no process for a peer");
         }
     }
-    ~StreamingPeer() {
+    ~PeerProcess() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
-    StreamingPeer(const StreamingPeer&) = delete;
-    StreamingPeer& operator=(const StreamingPeer&) = delete;
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
 
     std::string address() const { return listener_.address(); }
 
@@ -106,40 +98,41 @@ class StreamingPeer {
     pid_t pid_ = -1;
 };
 
-// A process that answers as rotctld does, to one connection after another: the state dump of
-// its dummy rotator, "RPRT 0" to each command, and `position` (azimuth and elevation, a line
-// each) to each position request. It ends by itself after `life`.
-class AnsweringPeer {
+// Sends each connection `text` over and over, never reading, until the connection fails: as
+// fast as it goes, or once every `pause`.
+class StreamingPeer : public PeerProcess {
   public:
-    AnsweringPeer(const std::string& position, std::chrono::seconds life) : listener_(true) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::alarm(static_cast<unsigned>(life.count()));
-            for (;;) {
-                const int client = ::accept(listener_.fd(), nullptr, nullptr);
-                if (client < 0) {
-                    ::_exit(1);
-                }
-                answer(client, position);
-                ::close(client);
-            }
-        }
-        if (pid_ < 0) {
-            throw std::runtime_error("no process for an answering peer");
-        }
-    }
-    ~AnsweringPeer() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    AnsweringPeer(const AnsweringPeer&) = delete;
-    AnsweringPeer& operator=(const AnsweringPeer&) = delete;
-
-    std::string address() const { return listener_.address(); }
+    StreamingPeer(const std::string& text, std::chrono::seconds life,
+                  std::chrono::milliseconds pause = {})
+        : PeerProcess(life, [block = repeated(text, pause),
+                             between = timespec{0, static_cast<long>(pause.count()) * 1000000}](
+                                int client) {
+              while (::send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+                  ::nanosleep(&between, nullptr);
+              }
+          }) {}
 
   private:
-    // In the forked process: plain reads and sends only, line by line until "q" or the end.
-    static void answer(int client, const std::string& position) {
+    // Without a pause, the text is sent in blocks of 64 KiB.
+    static std::string repeated(const std::string& text, std::chrono::milliseconds pause) {
+        std::string block = text;
+        while (pause.count() == 0 && block.size() < 65536) {
+            block += text;
+        }
+        return block;
+    }
+};
+
+// Answers as rotctld does: the state dump of its dummy rotator, "RPRT 0" to each command, and
+// `position` (azimuth and elevation, a line each) to each position request.
+class AnsweringPeer : public PeerProcess {
+  public:
+    AnsweringPeer(const std::string& position, std::chrono::seconds life)
+        : PeerProcess(life, [position](int client) { answer(client, position.c_str()); }) {}
+
+  private:
+    // Line by line, until "q" or the end of the connection.
+    static void answer(int client, const char* position) {
         static constexpr char kDump[] =
             "1\n1\nmin_az=-180.000000\nmax_az=450.000000\nmin_el=0.000000\nmax_el=90.000000\n"
             "south_zero=0\nrot_type=AzEl\ndone\n";
@@ -154,17 +147,12 @@ class AnsweringPeer {
             if (!line_start) {
                 continue;
             }
-            const char* reply = first == '\\'  ? kDump
-                                : first == 'p' ? position.c_str()
-                                               : "RPRT 0\n";
+            const char* reply = first == '\\' ? kDump : first == 'p' ? position : "RPRT 0\n";
             if (first == 'q' || ::send(client, reply, std::strlen(reply), MSG_NOSIGNAL) < 0) {
                 return;
             }
         }
     }
-
-    LocalPort listener_;
-    pid_t pid_ = -1;
 };
 
 inline int free_port() {
