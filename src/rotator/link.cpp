@@ -115,8 +115,10 @@ class Worker {
     template <class Call>
     std::invoke_result_t<Call&> call(Call device_call) {
         {
+            // Leaving may already wait, with no call under way when it began.
             std::lock_guard lock(shared_->mutex);
             shared_->call_since = Clock::now();
+            shared_->changed.notify_all();
         }
         struct Done {
             Shared& shared;

@@ -188,8 +188,9 @@ TEST_F(QuitSessions, APeerThatNeverAnswersEndsLeavingWithinItsBound) {
         const std::vector<Outcome> runs = run_round([&](int k) { return silent[k].address(); }, r);
         for (int k = 0; k < kAtOnce; ++k) {
             expect_session(runs[k], r, k, "rotator: no answer during this run\n");
-            // Leaving waits at most 1 s; Hamlib's own wait is 2 s a try, three tries.
-            EXPECT_LT(runs[k].leaving, 1500ms) << "round " << r << ", run " << k;
+            // Leaving waits at most 1 s, and no longer than the stuck time once the call that
+            // does not answer has begun; Hamlib's own wait is 2 s a try, three tries.
+            EXPECT_LT(runs[k].leaving, 1000ms) << "round " << r << ", run " << k;
         }
     }
 }
