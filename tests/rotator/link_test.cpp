@@ -267,6 +267,14 @@ TEST(RotatorLink, ABearingShownJustBeforeLeavingIsStillSent) {
     EXPECT_TRUE(script->statuses.empty());
 }
 
+// Lets the device be made 20 ms from now, when the test is leaving.
+std::thread release_make_soon(const std::shared_ptr<Script>& script) {
+    return std::thread([script] {
+        std::this_thread::sleep_for(20ms);
+        script->release_make();
+    });
+}
+
 // Leaving before the device is even made: it is opened then, for the bearing still waiting.
 TEST(RotatorLink, ABearingPointedBeforeTheDeviceIsReadyIsSentWhenLeaving) {
     const struct {
@@ -280,10 +288,7 @@ TEST(RotatorLink, ABearingPointedBeforeTheDeviceIsReadyIsSentWhenLeaving) {
         script->open_failures = c.open_failures;
         auto link = make_link(script);
         link->point(79);
-        std::thread release([&] {
-            std::this_thread::sleep_for(20ms);
-            script->release_make();
-        });
+        std::thread release = release_make_soon(script);
         bool left_behind = true;
         EXPECT_EQ(link->stop(5000ms, &left_behind), c.failure);
         release.join();
@@ -304,10 +309,7 @@ TEST(RotatorLink, ACallThatBeginsWhileLeavingAndHangsEndsTheWaitAfterTheStuckTim
     script->hold_open = true;
     auto link = make_link(script);
     link->point(79);
-    std::thread release([&] {
-        std::this_thread::sleep_for(20ms);
-        script->release_make();
-    });
+    std::thread release = release_make_soon(script);
     bool left_behind = false;
     const Clock::time_point before = Clock::now();
     link->stop(5000ms, &left_behind);
