@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -138,6 +139,11 @@ class HamlibDevice final : public rotator::Device {
         if (std::string why = guarded([&] { return rot_get_position(rot_, &az, &el); });
             !why.empty()) {
             return why;
+        }
+        // Hamlib passes on whatever number an answer holds: "nan" is no position.
+        if (!std::isfinite(az) || !std::isfinite(el)) {
+            diagnostics.clear();
+            return reason(-RIG_EPROTO);
         }
         *at = {az, el};
         return {};

@@ -68,8 +68,7 @@ class Worker {
                     must_pause_ = false;
                 }
                 bool permanent = false;
-                const std::string why = call([&] { return device_->open(setting_, &permanent); });
-                if (!why.empty()) {
+                if (const std::string why = open_device(&permanent); !why.empty()) {
                     if (permanent) {
                         give_up(why);
                         return;
@@ -77,9 +76,7 @@ class Worker {
                     lost(why);
                     continue;
                 }
-                open_ = true;
                 pause = timing_.first_retry;
-                connected();
                 continue;
             }
             if (const std::optional<double> target = take_target()) {
@@ -94,7 +91,14 @@ class Worker {
             }
             wait(std::chrono::milliseconds::max(), true);
         }
-        // A bearing shown just before leaving is still turned to.
+        // A bearing shown just before leaving is still turned to, on a device opened for it
+        // when the run has none open: leaving may come before the first try or between two.
+        if (!open_ && pending()) {
+            bool permanent = false;
+            if (const std::string why = open_device(&permanent); !why.empty()) {
+                lost(why);
+            }
+        }
         if (open_) {
             if (const std::optional<double> target = take_target()) {
                 command(*target);
@@ -111,8 +115,10 @@ class Worker {
     template <class Call>
     std::invoke_result_t<Call&> call(Call device_call) {
         {
+            // Leaving may already wait, with no call under way when it began.
             std::lock_guard lock(shared_->mutex);
             shared_->call_since = Clock::now();
+            shared_->changed.notify_all();
         }
         struct Done {
             Shared& shared;
@@ -140,6 +146,23 @@ class Worker {
             shared_->changed.wait_for(lock, span, done);
         }
         return shared_->stopping;
+    }
+
+    // Opens the device and goes on from where the last connection stopped; the reason when
+    // it does not open.
+    std::string open_device(bool* permanent) {
+        std::string why = call([&] { return device_->open(setting_, permanent); });
+        if (why.empty()) {
+            open_ = true;
+            connected();
+        }
+        return why;
+    }
+
+    // A bearing not yet commanded, or, with no device open, the one to turn to again.
+    bool pending() {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->target_deg || last_target_deg_;
     }
 
     std::optional<double> take_target() {
@@ -284,7 +307,7 @@ void Link::point(double bearing_deg) {
     shared_->changed.notify_all();
 }
 
-std::string Link::stop(std::chrono::milliseconds wait) {
+std::string Link::stop(std::chrono::milliseconds wait, bool* left_behind) {
     std::unique_lock lock(shared_->mutex);
     shared_->stopping = true;
     shared_->changed.notify_all();
@@ -300,6 +323,9 @@ std::string Link::stop(std::chrono::milliseconds wait) {
         shared_->changed.wait_until(lock, until);
     }
     const bool finished = shared_->finished;
+    if (left_behind != nullptr) {
+        *left_behind = !finished && thread_.joinable();
+    }
     lock.unlock();
     if (thread_.joinable()) {
         if (finished) {

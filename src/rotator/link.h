@@ -39,12 +39,13 @@ class Link {
     // commanded is replaced. Returns at once.
     void point(double bearing_deg);
 
-    // Ends the thread, once an open device has been sent the bearing still waiting, if any.
-    // The device is closed when the thread finishes within `wait` and no device call has
-    // been under way for longer than Timing::stuck; a thread
-    // held in a device that does not answer is left to end with the process. Nothing is
-    // reported afterwards. Returns the reason of the last failure in the run, if any.
-    std::string stop(std::chrono::milliseconds wait);
+    // Ends the thread, once the device has been sent the bearing still waiting, if any (opened
+    // for it when none is open). The device is closed when the thread finishes within `wait`
+    // and no device call has been under way for longer than Timing::stuck; a thread held in
+    // a device that does not answer is left to end with the process, and *left_behind says
+    // so. Nothing is reported afterwards. Returns the reason of the last failure in the run,
+    // also one met while stopping, if any.
+    std::string stop(std::chrono::milliseconds wait, bool* left_behind = nullptr);
 
     struct Shared;
 

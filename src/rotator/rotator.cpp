@@ -17,9 +17,10 @@ void show_status(const std::string& status) {
     platform::post_title_status("rotator", status);
 }
 
-// How long leaving the program waits for a rotator busy with a device that is slow to
-// answer; past it the process ends without closing it.
-constexpr std::chrono::milliseconds kCloseWait{500};
+// How long leaving the program waits for the rotator to be sent the last bearing and
+// closed; past it, or once a device call has gone unanswered for the link's stuck time, the
+// process ends without closing it. The turn itself is not waited for.
+constexpr std::chrono::milliseconds kCloseWait{1000};
 
 struct Rotator {
     // The ways out that pass by quit (the terminal gone, the replay out of keys) close it too.
@@ -70,9 +71,12 @@ void rotator_point(double bearing_deg) {
 std::string rotator_stop() {
     Rotator& r = the_rotator();
     if (r.link) {
-        const std::string failure = r.link->stop(kCloseWait);
+        bool left_behind = false;
+        const std::string failure = r.link->stop(kCloseWait, &left_behind);
         r.link.reset();
-        if (!failure.empty()) {
+        if (left_behind) {
+            r.farewell = "rotator: no answer during this run";
+        } else if (!failure.empty()) {
             r.farewell = "rotator: not reachable during this run (" + failure + ")";
         }
     }

@@ -11,6 +11,7 @@ void rotator_start();
 // Turns the rotator to bearing_deg; returns at once.
 void rotator_point(double bearing_deg);
 
-// Closes the rotator; the farewell's extra line when the setting was bad or the rotator
-// failed during the run, else an empty text.
+// Closes the rotator once it has been sent the last bearing, waiting at most 1 s; the
+// farewell's extra line when the setting was bad or the rotator failed or did not answer
+// during the run, else an empty text.
 std::string rotator_stop();

@@ -1,6 +1,7 @@
 // The rotator thread with the real Hamlib module against real peers on 127.0.0.1: Hamlib's
 // rotctld with its dummy rotator, a refused port, a listener that never answers, peers that
-// send without end, and a rotctld killed in the middle of a session.
+// send without end or a position that is no number, and a rotctld killed in the middle of a
+// session.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -201,6 +202,20 @@ TEST(HamlibRotator, ARotctldKilledInTheSessionIsNotReachableThenFoundAgain) {
     ASSERT_TRUE(statuses.wait_for("rotator: at 12\u00b0", 30s)) << statuses.all();
     EXPECT_NEAR(rotctld->azimuth(), 12, 0.5);
     EXPECT_EQ(link->stop(2000ms), "Connection refused");
+}
+
+TEST(HamlibRotator, APositionThatIsNoNumberIsAWrongAnswer) {
+    // rotctld's answers, with an azimuth or an elevation Hamlib reads as not a number or as
+    // infinite.
+    for (const char* position : {"nan\nnan\n", "0\n-nan\n", "inf\n0\n"}) {
+        AnsweringPeer peer(position, 60s);
+        Statuses statuses;
+        auto link = hamlib_link("-m 2 -r " + peer.address(), &statuses);
+        EXPECT_EQ(statuses.first_beginning("rotator: ", 10s),
+                  "rotator: not reachable (Protocol error)")
+            << position << statuses.all();
+        EXPECT_EQ(link->stop(2000ms), "Protocol error") << position;
+    }
 }
 
 TEST(HamlibRotator, ASettingHamlibCannotTakeIsSaid) {

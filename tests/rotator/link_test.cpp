@@ -28,6 +28,7 @@ struct Script {
     // Device behaviour.
     int open_failures = 0;  // this many opens fail first
     bool open_permanent = false;
+    bool hold_make = false;  // the device is made once released
     bool hold_open = false;  // open waits until released
     bool hold_set = false;   // set_position waits until released
     Limits limits{0, 360, 0, 0};
@@ -45,6 +46,11 @@ struct Script {
     bool wait(Predicate done, std::chrono::milliseconds span = 5000ms) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, span, done);
+    }
+    void release_make() {
+        std::lock_guard lock(mutex);
+        hold_make = false;
+        changed.notify_all();
     }
     void release() {
         std::lock_guard lock(mutex);
@@ -126,7 +132,11 @@ std::unique_ptr<Link> make_link(const std::shared_ptr<Script>& script,
                                 rotator::Timing timing = kFast) {
     return std::make_unique<Link>(
         rotator::DeviceSetting{2, "127.0.0.1:4533", 0, {}},
-        [script](std::string*) { return std::make_unique<ScriptedDevice>(script); },
+        [script](std::string*) {
+            std::unique_lock lock(script->mutex);
+            script->changed.wait(lock, [&] { return !script->hold_make; });
+            return std::make_unique<ScriptedDevice>(script);
+        },
         [script](const std::string& status) {
             std::lock_guard lock(script->mutex);
             script->statuses.push_back(status);
@@ -255,6 +265,61 @@ TEST(RotatorLink, ABearingShownJustBeforeLeavingIsStillSent) {
     EXPECT_TRUE(script->closed);
     // Nothing is said once the program is leaving.
     EXPECT_TRUE(script->statuses.empty());
+}
+
+// Lets the device be made 20 ms from now, when the test is leaving.
+std::thread release_make_soon(const std::shared_ptr<Script>& script) {
+    return std::thread([script] {
+        std::this_thread::sleep_for(20ms);
+        script->release_make();
+    });
+}
+
+// Leaving before the device is even made: it is opened then, for the bearing still waiting.
+TEST(RotatorLink, ABearingPointedBeforeTheDeviceIsReadyIsSentWhenLeaving) {
+    const struct {
+        int open_failures;
+        std::size_t commands;
+        const char* failure;  // stop()'s answer
+    } cases[] = {{0, 1, ""}, {1, 0, "Connection refused"}};
+    for (const auto& c : cases) {
+        auto script = std::make_shared<Script>();
+        script->hold_make = true;
+        script->open_failures = c.open_failures;
+        auto link = make_link(script);
+        link->point(79);
+        std::thread release = release_make_soon(script);
+        bool left_behind = true;
+        EXPECT_EQ(link->stop(5000ms, &left_behind), c.failure);
+        release.join();
+        EXPECT_FALSE(left_behind);
+        std::lock_guard lock(script->mutex);
+        EXPECT_EQ(script->opens.size(), 1u);
+        ASSERT_EQ(script->commands.size(), c.commands) << c.failure;
+        if (c.commands > 0) {
+            EXPECT_EQ(script->commands[0].azimuth, 79);
+        }
+        EXPECT_TRUE(script->statuses.empty());  // nothing is said once leaving
+    }
+}
+
+TEST(RotatorLink, ACallThatBeginsWhileLeavingAndHangsEndsTheWaitAfterTheStuckTime) {
+    auto script = std::make_shared<Script>();
+    script->hold_make = true;
+    script->hold_open = true;
+    auto link = make_link(script);
+    link->point(79);
+    std::thread release = release_make_soon(script);
+    bool left_behind = false;
+    const Clock::time_point before = Clock::now();
+    link->stop(5000ms, &left_behind);
+    const auto took = Clock::now() - before;
+    release.join();
+    EXPECT_TRUE(left_behind);
+    EXPECT_LT(took, 2500ms);  // the open hangs 150 ms past its start, not the 5 s asked
+    link.reset();
+    script->release();
+    ASSERT_TRUE(script->wait([&] { return script->destroyed; }));
 }
 
 TEST(RotatorLink, AHangingDeviceHoldsUpNeitherThePointNorTheEnd) {

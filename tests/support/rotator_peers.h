@@ -1,6 +1,7 @@
 // Network peers for rotator tests, all on 127.0.0.1 at ports picked at run time: Hamlib's
 // own rotctld with its dummy rotator, a listener that accepts and never answers, a peer that
-// sends without end, and a port that refuses connections.
+// sends without end, one that answers as rotctld with a position of its choosing, and a port
+// that refuses connections.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -58,19 +61,13 @@ struct RefusedPort : LocalPort {
     RefusedPort() : LocalPort(false) {}
 };
 
-// A process that takes each connection in turn and sends it `text` over and over, never
-// reading, until the connection fails: as fast as it goes, or once every `pause`. It ends by
-// itself after `life`.
-class StreamingPeer {
+// A process that serves the connections to a listener of its own, one after another, with
+// `serve` (plain reads and sends only: it runs in a forked copy of a process with threads).
+// It ends by itself after `life`.
+class PeerProcess {
   public:
-    StreamingPeer(const std::string& text, std::chrono::seconds life,
-                  std::chrono::milliseconds pause = {})
-        : listener_(true) {
-        std::string block = text;
-        while (pause.count() == 0 && block.size() < 65536) {
-            block += text;
-        }
-        const timespec between{0, static_cast<long>(pause.count()) * 1000000};
+    template <class Serve>
+    PeerProcess(std::chrono::seconds life, Serve serve) : listener_(true) {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::alarm(static_cast<unsigned>(life.count()));
@@ -79,28 +76,83 @@ class StreamingPeer {
                 if (client < 0) {
                     ::_exit(1);
                 }
-                while (::send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
-                    ::nanosleep(&between, nullptr);
-                }
+                serve(client);
                 ::close(client);
             }
         }
         if (pid_ < 0) {
-            throw std::runtime_error("no process for a streaming peer");
+            throw std::runtime_error("no process for a peer");
         }
     }
-    ~StreamingPeer() {
+    ~PeerProcess() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
-    StreamingPeer(const StreamingPeer&) = delete;
-    StreamingPeer& operator=(const StreamingPeer&) = delete;
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
 
     std::string address() const { return listener_.address(); }
 
   private:
     LocalPort listener_;
     pid_t pid_ = -1;
+};
+
+// Sends each connection `text` over and over, never reading, until the connection fails: as
+// fast as it goes, or once every `pause`.
+class StreamingPeer : public PeerProcess {
+  public:
+    StreamingPeer(const std::string& text, std::chrono::seconds life,
+                  std::chrono::milliseconds pause = {})
+        : PeerProcess(life, [block = repeated(text, pause),
+                             between = timespec{0, static_cast<long>(pause.count()) * 1000000}](
+                                int client) {
+              while (::send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+                  ::nanosleep(&between, nullptr);
+              }
+          }) {}
+
+  private:
+    // Without a pause, the text is sent in blocks of 64 KiB.
+    static std::string repeated(const std::string& text, std::chrono::milliseconds pause) {
+        std::string block = text;
+        while (pause.count() == 0 && block.size() < 65536) {
+            block += text;
+        }
+        return block;
+    }
+};
+
+// Answers as rotctld does: the state dump of its dummy rotator, "RPRT 0" to each command, and
+// `position` (azimuth and elevation, a line each) to each position request.
+class AnsweringPeer : public PeerProcess {
+  public:
+    AnsweringPeer(const std::string& position, std::chrono::seconds life)
+        : PeerProcess(life, [position](int client) { answer(client, position.c_str()); }) {}
+
+  private:
+    // Line by line, until "q" or the end of the connection.
+    static void answer(int client, const char* position) {
+        static constexpr char kDump[] =
+            "1\n1\nmin_az=-180.000000\nmax_az=450.000000\nmin_el=0.000000\nmax_el=90.000000\n"
+            "south_zero=0\nrot_type=AzEl\ndone\n";
+        char first = 0;
+        bool line_start = true;
+        char c = 0;
+        while (::read(client, &c, 1) == 1) {
+            if (line_start) {
+                first = c;
+            }
+            line_start = c == '\n';
+            if (!line_start) {
+                continue;
+            }
+            const char* reply = first == '\\' ? kDump : first == 'p' ? position : "RPRT 0\n";
+            if (first == 'q' || ::send(client, reply, std::strlen(reply), MSG_NOSIGNAL) < 0) {
+                return;
+            }
+        }
+    }
 };
 
 inline int free_port() {
@@ -139,6 +191,14 @@ class Rotctld {
         }
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // Sends the dummy towards azimuth_deg (`rotctl -m 2 -r ADDRESS P AZ 0`); false when
+    // rotctl fails.
+    bool turn(double azimuth_deg) const {
+        const std::string command = "rotctl -m 2 -r " + address() + " P " +
+                                    std::to_string(azimuth_deg) + " 0 >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
 
     // The azimuth `rotctl -m 2 -r ADDRESS p` reports, or a negative value below -1000 when it
     // reports none.
