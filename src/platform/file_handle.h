@@ -1,7 +1,8 @@
-// A C stream that is closed when it goes out of scope.
+// C streams and file descriptors that are closed when they go out of scope.
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,3 +23,24 @@ inline FileHandle open_file(const char* path, const char* mode) {
     }
     return file;
 }
+
+// A file descriptor closed when it goes out of scope.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return fd_; }
+    // Closes the descriptor held and takes fd.
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
+
+  private:
+    int fd_ = -1;
+};

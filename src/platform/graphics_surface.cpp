@@ -10,7 +10,6 @@
 
 #include "colors.h"
 #include "graphics_line_tables.h"
-#include "png_writer.h"
 
 namespace platform {
 
@@ -577,12 +576,6 @@ void GraphicsSurface::clear() {
     text_run_count_ = 0;
     blank_ = true;
     fill_epoch_ = 0;
-}
-
-bool GraphicsSurface::write_png(const std::string& path) const {
-    std::vector<std::uint8_t> shown(pixels_);
-    std::replace(shown.begin(), shown.end(), std::uint8_t{0}, background_);
-    return write_indexed_png(path, kGraphicsWidth, kGraphicsHeight, shown, kPalette);
 }
 
 }  // namespace platform

@@ -131,9 +131,6 @@ class GraphicsSurface {
     static constexpr std::size_t kMaxTextRuns = 64;
     std::span<const TextRun> text_runs() const { return {text_runs_.data(), text_run_count_}; }
 
-    // The picture as the display shows it (background applied), as a PNG file.
-    // False when the file cannot be written.
-    bool write_png(const std::string& path) const;
 
   private:
     // Beyond this the text is far larger than the screen, and text sizes could overflow.

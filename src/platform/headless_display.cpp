@@ -7,6 +7,8 @@
 #include <fstream>
 #include <utility>
 
+#include "png_writer.h"
+
 namespace platform {
 namespace {
 
@@ -104,7 +106,7 @@ void HeadlessDisplay::write_frame() {
     const std::string path = (std::filesystem::path(out_dir_) / name.data()).string();
     bool written = false;
     if (graphics) {
-        written = graphics_->write_png(path);
+        written = write_png(*graphics_, path);
     } else {
         std::ofstream out(path, std::ios::binary);
         out << text_->dump();

@@ -89,4 +89,12 @@ bool write_indexed_png(const std::string& path, int width, int height,
     return std::fclose(out.release()) == 0 && written;
 }
 
+bool write_png(const GraphicsSurface& surface, const std::string& path) {
+    std::vector<std::uint8_t> shown(surface.pixels(),
+                                    surface.pixels() + kGraphicsWidth * kGraphicsHeight);
+    std::replace(shown.begin(), shown.end(), std::uint8_t{0},
+                 static_cast<std::uint8_t>(surface.background()));
+    return write_indexed_png(path, kGraphicsWidth, kGraphicsHeight, shown, kPalette);
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "colors.h"
+#include "graphics_surface.h"
 
 namespace platform {
 
@@ -14,5 +15,9 @@ namespace platform {
 // size. False when the picture is not valid or the file cannot be written.
 bool write_indexed_png(const std::string& path, int width, int height,
                        std::span<const std::uint8_t> pixels, std::span<const Rgb> palette);
+
+// The graphics screen as the display shows it (background applied), as a PNG file.
+// False when the file cannot be written.
+bool write_png(const GraphicsSurface& surface, const std::string& path);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "font8x16.h"
-#include "terminal_display.h"
 #include "x11_errors.h"
 
 namespace platform {
@@ -124,7 +123,7 @@ int ms_to_next_toggle(std::int64_t ms) {
 }
 
 bool text_blinks(const TextConsole& text) {
-    return text.cursor_shape() != CursorShape::hidden || terminal::has_blinking_cells(text);
+    return text.cursor_shape() != CursorShape::hidden || has_blinking_cells(text);
 }
 
 std::uint32_t argb(int color) {

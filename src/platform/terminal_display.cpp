@@ -15,16 +15,6 @@
 #include <utility>
 
 namespace platform {
-namespace terminal {
-void UniqueFd::reset(int fd) {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-    fd_ = fd;
-}
-
-}  // namespace terminal
-
 namespace {
 
 using terminal::Frame;
@@ -413,7 +403,7 @@ void TerminalDisplay::repaint() {
     if (columns < terminal::kMinColumns || rows < terminal::kMinRows) {
         next = terminal::size_notice_frame(columns, rows);
     } else if (mode_ == ScreenMode::text) {
-        shown_blinks_ = terminal::has_blinking_cells(*text_);
+        shown_blinks_ = has_blinking_cells(*text_);
         shown_blink_on_ = blink_phase_on(Clock::now());
         next = terminal::text_frame(*text_, columns, rows, shown_blink_on_);
     } else {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "display.h"
+#include "file_handle.h"
 #include "terminal_colors.h"
 #include "terminal_frame.h"
 #include "terminal_graphics.h"
@@ -19,26 +20,6 @@
 #include "terminal_title.h"
 
 namespace platform {
-
-namespace terminal {
-
-// File descriptor closed on destruction.
-class UniqueFd {
-  public:
-    UniqueFd() = default;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const { return fd_; }
-    // Closes the descriptor held and takes fd.
-    void reset(int fd = -1);
-
-  private:
-    int fd_ = -1;
-};
-
-}  // namespace terminal
 
 // Takes over the terminal from construction to release(): raw keyboard, alternate screen,
 // hidden cursor, the caller's title saved; gives it back on release, destruction, and on the
@@ -90,8 +71,8 @@ class TerminalDisplay : public Display {
     terminal::Profile profile_;
     TerminalKeyDecoder decoder_;
     // Woken by the signal handlers and by wake().
-    terminal::UniqueFd wake_read_;
-    terminal::UniqueFd wake_write_;
+    UniqueFd wake_read_;
+    UniqueFd wake_write_;
     std::function<void()> wake_handler_;
     std::atomic<bool> woken_ = false;
     terminal::Frame shown_;

@@ -152,17 +152,6 @@ Frame text_frame(const TextConsole& text, int columns, int rows, bool blink_on) 
     return frame;
 }
 
-bool has_blinking_cells(const TextConsole& text) {
-    for (int row = 1; row <= kTextRows; ++row) {
-        for (int column = 1; column <= kTextColumns; ++column) {
-            if ((text.at(column, row).attr & kBlink) != 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 Frame size_notice_frame(int columns, int rows) {
     Frame frame = Frame::blank(columns, rows);
     std::array<char, 96> size{};

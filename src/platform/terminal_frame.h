@@ -61,8 +61,6 @@ int omitted_text_row(const TextConsole& text);
 // without omitted_text_row. In the off phase of the blink a blinking cell shows as a blank
 // in its background.
 Frame text_frame(const TextConsole& text, int columns, int rows, bool blink_on);
-// Whether any cell of the text screen blinks.
-bool has_blinking_cells(const TextConsole& text);
 
 // The centred message shown while the terminal is smaller than 80 x 24: the size needed,
 // the size it has, and that a larger window goes on at once.

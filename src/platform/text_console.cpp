@@ -162,4 +162,15 @@ std::string TextConsole::dump() const {
     return out;
 }
 
+bool has_blinking_cells(const TextConsole& text) {
+    for (int row = 1; row <= kTextRows; ++row) {
+        for (int column = 1; column <= kTextColumns; ++column) {
+            if ((text.at(column, row).attr & kBlink) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace platform

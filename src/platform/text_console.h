@@ -93,4 +93,7 @@ class TextConsole {
     CursorShape shape_ = CursorShape::normal;
 };
 
+// Whether any cell of the text screen blinks.
+bool has_blinking_cells(const TextConsole& text);
+
 }  // namespace platform

@@ -906,7 +906,7 @@ TEST(GraphicsPng, FrameShowsTheBackgroundForColourZero) {
     s.set_background(8);
     s.put_pixel(10, 20, 14);
     s.put_pixel(639, 479, 1);
-    ASSERT_TRUE(s.write_png(path));
+    ASSERT_TRUE(write_png(s, path));
 
     const std::string bytes = testing_support::read_file(path);
     ASSERT_GE(bytes.size(), 8u);
@@ -949,7 +949,7 @@ TEST(GraphicsPng, FrameShowsTheBackgroundForColourZero) {
 
 TEST(GraphicsPng, UnwritablePathOrBadPictureFails) {
     GraphicsSurface s;
-    EXPECT_FALSE(s.write_png("/nonexistent-talvoren-dir/frame.png"));
+    EXPECT_FALSE(write_png(s, "/nonexistent-talvoren-dir/frame.png"));
     testing_support::TempDir dir;
     const std::vector<std::uint8_t> pixels = {0, 1, 2, 3};
     EXPECT_TRUE(write_indexed_png("ok.png", 2, 2, pixels, kPalette));

@@ -143,12 +143,12 @@ TEST(TerminalTextFrame, ShowsCellsColoursAndCursor) {
 
 TEST(TerminalTextFrame, BlinkingCellsShowBlankInTheirBackgroundWhenOff) {
     TextConsole text;
-    EXPECT_FALSE(terminal::has_blinking_cells(text));
+    EXPECT_FALSE(has_blinking_cells(text));
     text.textattr(0x80 | 0x20 | 12);  // blinking light red on green
     text.write("X", false);
     text.textattr(0x07);
     text.write("Y", false);
-    EXPECT_TRUE(terminal::has_blinking_cells(text));
+    EXPECT_TRUE(has_blinking_cells(text));
 
     const Frame on = terminal::text_frame(text, 80, 25, true);
     const Frame off = terminal::text_frame(text, 80, 25, false);
