@@ -1,4 +1,4 @@
-#include "dos_drives.h"
+#include "platform/dos_drives.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "file_rewrite.h"
-#include "words.h"
+#include "platform/file_rewrite.h"
+#include "platform/words.h"
 
 namespace platform {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "file_in_place.h"
+#include "platform/file_in_place.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "file_rewrite.h"
+#include "platform/file_rewrite.h"
 
 namespace platform {
 namespace {

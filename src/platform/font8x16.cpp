@@ -1,4 +1,4 @@
-#include "font8x16.h"
+#include "platform/font8x16.h"
 
 namespace platform {
 namespace {

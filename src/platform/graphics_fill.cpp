@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "graphics_surface.h"
+#include "platform/graphics_surface.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics_surface.h"
+#include "platform/graphics_surface.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "colors.h"
-#include "graphics_line_tables.h"
+#include "platform/colors.h"
+#include "platform/graphics_line_tables.h"
 
 namespace platform {
 

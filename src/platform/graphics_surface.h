@@ -131,7 +131,6 @@ class GraphicsSurface {
     static constexpr std::size_t kMaxTextRuns = 64;
     std::span<const TextRun> text_runs() const { return {text_runs_.data(), text_run_count_}; }
 
-
   private:
     // Beyond this the text is far larger than the screen, and text sizes could overflow.
     static constexpr int kMaxTextSize = 10;

@@ -1,11 +1,11 @@
-#include "picture_scale.h"
+#include "platform/picture_scale.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
 
-#include "graphics_surface.h"
+#include "platform/graphics_surface.h"
 
 namespace platform {
 namespace {

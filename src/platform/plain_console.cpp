@@ -1,4 +1,4 @@
-#include "plain_console.h"
+#include "platform/plain_console.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "keys.h"
-#include "terminal_keys.h"
+#include "platform/keys.h"
+#include "platform/terminal_keys.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "png_writer.h"
+#include "platform/png_writer.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 namespace platform {
 namespace {

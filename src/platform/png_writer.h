@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "colors.h"
-#include "graphics_surface.h"
+#include "platform/colors.h"
+#include "platform/graphics_surface.h"
 
 namespace platform {
 

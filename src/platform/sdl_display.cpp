@@ -1,12 +1,12 @@
-#include "sdl_display.h"
+#include "platform/sdl_display.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 
-#include "font8x16.h"
-#include "x11_errors.h"
+#include "platform/font8x16.h"
+#include "platform/x11_errors.h"
 
 namespace platform {
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "display.h"
-#include "window_picture.h"
+#include "platform/display.h"
+#include "platform/window_picture.h"
 
 union SDL_Event;
 

@@ -1,11 +1,11 @@
-#include "terminal_colors.h"
+#include "platform/terminal_colors.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 
-#include "colors.h"
+#include "platform/colors.h"
 
 namespace platform::terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal_display.h"
+#include "platform/terminal_display.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <utility>
 
-#include "display.h"
-#include "file_handle.h"
-#include "terminal_colors.h"
-#include "terminal_frame.h"
-#include "terminal_graphics.h"
-#include "terminal_image.h"
-#include "terminal_keys.h"
-#include "terminal_picture.h"
-#include "terminal_title.h"
+#include "platform/display.h"
+#include "platform/file_handle.h"
+#include "platform/terminal_colors.h"
+#include "platform/terminal_frame.h"
+#include "platform/terminal_graphics.h"
+#include "platform/terminal_image.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_picture.h"
+#include "platform/terminal_title.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "terminal_frame.h"
+#include "platform/terminal_frame.h"
 
 #include <algorithm>
 #include <cstdio>

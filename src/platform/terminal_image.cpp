@@ -1,4 +1,4 @@
-#include "terminal_image.h"
+#include "platform/terminal_image.h"
 
 #include <zlib.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "colors.h"
-#include "picture_scale.h"
+#include "platform/colors.h"
+#include "platform/picture_scale.h"
 
 namespace platform::terminal {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "graphics_surface.h"
-#include "terminal_graphics.h"
+#include "platform/graphics_surface.h"
+#include "platform/terminal_graphics.h"
 
 namespace platform::terminal {
 

@@ -1,8 +1,8 @@
-#include "terminal_keys.h"
+#include "platform/terminal_keys.h"
 
 #include <string_view>
 
-#include "text_console.h"
+#include "platform/text_console.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "keys.h"
+#include "platform/keys.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "terminal_picture.h"
+#include "platform/terminal_picture.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "colors.h"
+#include "platform/colors.h"
 
 namespace platform::terminal {
 namespace {

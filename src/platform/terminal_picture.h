@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "graphics_surface.h"
-#include "terminal_colors.h"
-#include "terminal_frame.h"
-#include "terminal_text.h"
+#include "platform/graphics_surface.h"
+#include "platform/terminal_colors.h"
+#include "platform/terminal_frame.h"
+#include "platform/terminal_text.h"
 
 namespace platform::terminal {
 

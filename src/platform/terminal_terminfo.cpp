@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "file_handle.h"
-#include "terminal_colors.h"
+#include "platform/file_handle.h"
+#include "platform/terminal_colors.h"
 
 namespace platform::terminal {
 namespace {

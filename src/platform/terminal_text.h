@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "graphics_surface.h"
-#include "terminal_frame.h"
+#include "platform/graphics_surface.h"
+#include "platform/terminal_frame.h"
 
 namespace platform::terminal {
 

@@ -1,8 +1,8 @@
-#include "terminal_title.h"
+#include "platform/terminal_title.h"
 
 #include <cstdint>
 
-#include "text_console.h"
+#include "platform/text_console.h"
 
 namespace platform::terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_console.h"
+#include "platform/text_console.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "colors.h"
-#include "cp437.h"
+#include "platform/colors.h"
+#include "platform/cp437.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "window_picture.h"
+#include "platform/window_picture.h"
 
 #include <algorithm>
 
-#include "graphics_surface.h"
+#include "platform/graphics_surface.h"
 
 namespace platform::sdl {
 

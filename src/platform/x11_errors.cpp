@@ -1,4 +1,4 @@
-#include "x11_errors.h"
+#include "platform/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
