@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/file_rewrite.h"
-#include "platform/words.h"
+#include "platform/host/file_rewrite.h"
+#include "platform/host/words.h"
 
 namespace platform {
 namespace fs = std::filesystem;

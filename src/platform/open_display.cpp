@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/module.h"
+#include "platform/host/module.h"
 #include "platform/terminal_display.h"
 #include "platform/window_module.h"
 

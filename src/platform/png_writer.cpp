@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/display.h"
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 #include "platform/terminal_colors.h"
 #include "platform/terminal_frame.h"
 #include "platform/terminal_graphics.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 #include "platform/terminal_colors.h"
 
 namespace platform::terminal {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/module.h"
+#include "platform/host/module.h"
 #include "platform/window_module.h"
 
 namespace platform {

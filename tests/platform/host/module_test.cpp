@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/module.h"
+#include "platform/host/module.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/file_rewrite.h"
+#include "platform/host/file_rewrite.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <new>
 #include <string_view>
 
-#include "platform/file_in_place.h"
+#include "platform/host/file_in_place.h"
 
 namespace platform {
 namespace {

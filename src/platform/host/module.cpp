@@ -1,4 +1,4 @@
-#include "platform/module.h"
+#include "platform/host/module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

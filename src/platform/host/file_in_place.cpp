@@ -1,4 +1,4 @@
-#include "platform/file_in_place.h"
+#include "platform/host/file_in_place.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/file_rewrite.h"
+#include "platform/host/file_rewrite.h"
 
 namespace platform {
 namespace {
