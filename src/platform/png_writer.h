@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/colors.h"
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/model/text_console.h"
 #include "platform/terminal_colors.h"
-#include "platform/text_console.h"
 
 namespace platform::terminal {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/colors.h"
-#include "platform/picture_scale.h"
+#include "platform/model/picture_scale.h"
 
 namespace platform::terminal {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/terminal_graphics.h"
 
 namespace platform::terminal {

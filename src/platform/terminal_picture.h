@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/terminal_colors.h"
 #include "platform/terminal_frame.h"
 #include "platform/terminal_text.h"

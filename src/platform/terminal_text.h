@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/terminal_frame.h"
 
 namespace platform::terminal {

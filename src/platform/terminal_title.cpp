@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/text_console.h"
+#include "platform/model/text_console.h"
 
 namespace platform::terminal {
 namespace {

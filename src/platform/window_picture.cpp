@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace platform::sdl {
 

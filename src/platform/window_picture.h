@@ -2,7 +2,7 @@
 // the window is smaller than the picture. Pure functions, checked without a window.
 #pragma once
 
-#include "platform/picture_scale.h"
+#include "platform/model/picture_scale.h"
 
 namespace platform::sdl {
 

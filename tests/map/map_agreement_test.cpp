@@ -22,7 +22,7 @@
 #include "geo/getpixel_location.h"
 #include "map/map_screen.h"
 #include "platform/colors.h"
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/png_writer.h"
 #include "platform/screen.h"
 #include "support/land_rings.h"

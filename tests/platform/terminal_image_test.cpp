@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/colors.h"
+#include "platform/model/picture_scale.h"
 #include "platform/picture_decoding.h"
-#include "platform/picture_scale.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/terminal_display.h"
 

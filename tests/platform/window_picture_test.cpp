@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/sdl_display.h"
 
 namespace platform {

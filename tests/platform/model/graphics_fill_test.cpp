@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/picture_scale.h"
+#include "platform/model/picture_scale.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

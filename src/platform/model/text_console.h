@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/colors.h"
-#include "platform/cp437.h"
+#include "platform/model/cp437.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/model/cp437.h"
 
 namespace platform {
 

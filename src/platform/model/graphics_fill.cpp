@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace platform {
 namespace {

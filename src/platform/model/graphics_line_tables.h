@@ -9,7 +9,7 @@
 #include <span>
 #include <utility>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace platform::line_tables {
 

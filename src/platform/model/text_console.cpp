@@ -1,4 +1,4 @@
-#include "platform/text_console.h"
+#include "platform/model/text_console.h"
 
 #include <algorithm>
 #include <cstdio>

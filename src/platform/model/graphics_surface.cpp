@@ -1,4 +1,4 @@
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/colors.h"
-#include "platform/graphics_line_tables.h"
+#include "platform/model/graphics_line_tables.h"
 
 namespace platform {
 
