@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/host/module.h"
-#include "platform/terminal_display.h"
+#include "platform/terminal/terminal_display.h"
 #include "platform/window_module.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/keys.h"
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 namespace platform {
 

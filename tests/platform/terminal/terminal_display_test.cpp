@@ -1,4 +1,4 @@
-#include "platform/terminal_display.h"
+#include "platform/terminal/terminal_display.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pseudo_terminal.h"
+#include "platform/terminal/pseudo_terminal.h"
 
 namespace platform {
 namespace {

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal_graphics.h"
+#include "platform/terminal/terminal_graphics.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_image.h"
+#include "platform/terminal/terminal_image.h"
 
 #include <zlib.h>
 

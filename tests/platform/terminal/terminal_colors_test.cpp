@@ -1,4 +1,4 @@
-#include "platform/terminal_colors.h"
+#include "platform/terminal/terminal_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/terminal_graphics.h"
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_graphics.h"
+#include "platform/terminal/terminal_keys.h"
 #include "support/temp_dir.h"
 
 namespace platform::terminal {

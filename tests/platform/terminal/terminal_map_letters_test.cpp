@@ -9,7 +9,7 @@
 #include "map/map_screen.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
-#include "platform/terminal_picture.h"
+#include "platform/terminal/terminal_picture.h"
 #include "support/temp_dir.h"
 #include "ui/state.h"
 

@@ -1,4 +1,4 @@
-#include "platform/picture_decoding.h"
+#include "platform/terminal/picture_decoding.h"
 
 #include <unistd.h>
 #include <zlib.h>

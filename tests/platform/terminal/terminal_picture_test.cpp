@@ -1,4 +1,4 @@
-#include "platform/terminal_picture.h"
+#include "platform/terminal/terminal_picture.h"
 
 #include <gtest/gtest.h>
 

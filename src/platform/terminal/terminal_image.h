@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/model/graphics_surface.h"
-#include "platform/terminal_graphics.h"
+#include "platform/terminal/terminal_graphics.h"
 
 namespace platform::terminal {
 

@@ -1,9 +1,9 @@
-#include "platform/terminal_graphics.h"
+#include "platform/terminal/terminal_graphics.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/terminal_image.h"
+#include "platform/terminal/terminal_image.h"
 
 namespace platform::terminal {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/model/graphics_surface.h"
-#include "platform/terminal_frame.h"
+#include "platform/terminal/terminal_frame.h"
 
 namespace platform::terminal {
 

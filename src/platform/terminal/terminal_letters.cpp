@@ -3,7 +3,7 @@
 #include <bitset>
 #include <tuple>
 
-#include "platform/terminal_text.h"
+#include "platform/terminal/terminal_text.h"
 
 namespace platform::terminal {
 namespace {

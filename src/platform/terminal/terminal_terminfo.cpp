@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host/file_handle.h"
-#include "platform/terminal_colors.h"
+#include "platform/terminal/terminal_colors.h"
 
 namespace platform::terminal {
 namespace {

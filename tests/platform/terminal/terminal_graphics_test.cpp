@@ -1,4 +1,4 @@
-#include "platform/terminal_graphics.h"
+#include "platform/terminal/terminal_graphics.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/colors.h"
-#include "platform/picture_decoding.h"
-#include "platform/terminal_display.h"
+#include "platform/terminal/picture_decoding.h"
+#include "platform/terminal/terminal_display.h"
 
 namespace platform::terminal {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_colors.h"
+#include "platform/terminal/terminal_colors.h"
 
 namespace platform::terminal {
 

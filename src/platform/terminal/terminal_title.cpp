@@ -1,4 +1,4 @@
-#include "platform/terminal_title.h"
+#include "platform/terminal/terminal_title.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/model/text_console.h"
-#include "platform/terminal_colors.h"
+#include "platform/terminal/terminal_colors.h"
 
 namespace platform::terminal {
 

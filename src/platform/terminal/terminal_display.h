@@ -11,13 +11,13 @@
 
 #include "platform/display.h"
 #include "platform/host/file_handle.h"
-#include "platform/terminal_colors.h"
-#include "platform/terminal_frame.h"
-#include "platform/terminal_graphics.h"
-#include "platform/terminal_image.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_picture.h"
-#include "platform/terminal_title.h"
+#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_frame.h"
+#include "platform/terminal/terminal_graphics.h"
+#include "platform/terminal/terminal_image.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/terminal_title.h"
 
 namespace platform {
 

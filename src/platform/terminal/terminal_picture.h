@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/model/graphics_surface.h"
-#include "platform/terminal_colors.h"
-#include "platform/terminal_frame.h"
-#include "platform/terminal_text.h"
+#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_frame.h"
+#include "platform/terminal/terminal_text.h"
 
 namespace platform::terminal {
 

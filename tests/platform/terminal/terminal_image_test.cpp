@@ -1,4 +1,4 @@
-#include "platform/terminal_image.h"
+#include "platform/terminal/terminal_image.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "platform/colors.h"
 #include "platform/model/picture_scale.h"
-#include "platform/picture_decoding.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/terminal_display.h"
+#include "platform/terminal/picture_decoding.h"
+#include "platform/terminal/pseudo_terminal.h"
+#include "platform/terminal/terminal_display.h"
 
 namespace platform::terminal {
 namespace {

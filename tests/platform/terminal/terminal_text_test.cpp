@@ -1,11 +1,11 @@
-#include "platform/terminal_text.h"
+#include "platform/terminal/terminal_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/terminal_picture.h"
+#include "platform/terminal/terminal_picture.h"
 
 namespace platform::terminal {
 namespace {
