@@ -8,7 +8,7 @@
 
 #include "platform/host/module.h"
 #include "platform/terminal/terminal_display.h"
-#include "platform/window_module.h"
+#include "platform/window/window_module.h"
 
 namespace platform {
 namespace {

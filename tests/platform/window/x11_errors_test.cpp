@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sdl_display.h"
+#include "platform/window/sdl_display.h"
 #include "x11_requests.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The picture's place in windows of every size and the averaging shrink below 1x.
-#include "platform/window_picture.h"
+#include "platform/window/window_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/model/graphics_surface.h"
-#include "platform/sdl_display.h"
+#include "platform/window/sdl_display.h"
 
 namespace platform {
 namespace {

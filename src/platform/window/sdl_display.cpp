@@ -1,12 +1,12 @@
-#include "platform/sdl_display.h"
+#include "platform/window/sdl_display.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 
-#include "platform/font8x16.h"
-#include "platform/x11_errors.h"
+#include "platform/window/font8x16.h"
+#include "platform/window/x11_errors.h"
 
 namespace platform {
 

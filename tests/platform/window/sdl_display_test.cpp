@@ -1,4 +1,4 @@
-#include "platform/sdl_display.h"
+#include "platform/window/sdl_display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/font8x16.h"
+#include "platform/window/font8x16.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window_picture.h"
+#include "platform/window/window_picture.h"
 
 #include <algorithm>
 

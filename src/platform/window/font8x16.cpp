@@ -1,4 +1,4 @@
-#include "platform/font8x16.h"
+#include "platform/window/font8x16.h"
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
 // The entry point of libtalvoren-window.so; everything else in the module stays hidden.
 #include <utility>
 
-#include "platform/sdl_display.h"
-#include "platform/window_module.h"
+#include "platform/window/sdl_display.h"
+#include "platform/window/window_module.h"
 
 extern "C" __attribute__((visibility("default"))) void talvoren_open_window_v2(
     platform::WindowRequest& request) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host/module.h"
-#include "platform/window_module.h"
+#include "platform/window/window_module.h"
 
 namespace platform {
 namespace {

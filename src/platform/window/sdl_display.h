@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/window_picture.h"
+#include "platform/window/window_picture.h"
 
 union SDL_Event;
 
