@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/colors.h"
-#include "platform/png_writer.h"
+#include "platform/headless/png_writer.h"
 #include "support/temp_dir.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/plain_console.h"
+#include "platform/dos/plain_console.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "platform/dos_drives.h"
+#include "platform/dos/dos_drives.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

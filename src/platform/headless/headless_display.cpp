@@ -1,4 +1,4 @@
-#include "platform/headless_display.h"
+#include "platform/headless/headless_display.h"
 
 #include <array>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <utility>
 
-#include "platform/png_writer.h"
+#include "platform/headless/png_writer.h"
 
 namespace platform {
 namespace {
