@@ -1,5 +1,6 @@
 // The pixels of lines as the graphics surface walks them, and the tables of the short ones
-// worked out from that walk at compile time. Only graphics_surface.cpp uses them.
+// worked out from that walk at compile time. Only graphics_surface.cpp and
+// polyline_steps.cpp use them.
 #pragma once
 
 #include <array>
@@ -137,6 +138,12 @@ inline bool step_fits(int from_x, int from_y, int x, int y) {
            below(x - from_x + kPolylineReach, 2 * kPolylineReach + 1) &&
            below(y - from_y + kPolylineReach, 2 * kPolylineReach + 1);
 }
+
+// The entries in kPolylineSteps of the steps from (from_x, from_y) through points, as far as
+// they fit the table and stay on the surface (step_fits); returns how many do. Four at a time
+// where the processor has the lanes for it (polyline_steps.cpp).
+std::size_t polyline_step_codes(int from_x, int from_y, std::span<const PixelPoint> points,
+                                std::span<std::uint8_t> codes);
 
 template <std::size_t N>
 inline void put_offsets(std::uint8_t* first, const std::array<int, N>& offsets,
