@@ -9,7 +9,7 @@
 
 #include "geo/getpixel_location.h"
 #include "map/map_screen.h"
-#include "platform/model/graphics_surface.h"
+#include "platform/graphics_surface.h"
 #include "platform/screen.h"
 #include "ui/state.h"
 
