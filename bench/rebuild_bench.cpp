@@ -30,7 +30,7 @@
 #include "map/map_screen.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/screen.h"
 #include "support/temp_dir.h"
 #include "ui/destination_search.h"

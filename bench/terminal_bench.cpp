@@ -13,7 +13,7 @@
 #include "map/map_screen.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
-#include "platform/terminal_display.h"
+#include "platform/terminal/terminal_display.h"
 #include "ui/state.h"
 
 namespace {

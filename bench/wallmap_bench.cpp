@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/get_locations.h"
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 #include "ui/state.h"
 #include "wallmap/wallmap.h"
 #include "wallmap/wallmap_data.h"

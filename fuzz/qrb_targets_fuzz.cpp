@@ -8,7 +8,7 @@
 
 #include "db/cty.h"
 #include "db/targets.h"
-#include "platform/words.h"
+#include "platform/host/words.h"
 #include "text_input.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // TALVOREN_ROTATOR as the rotator link reads it from the environment.
-#include "platform/words.h"
+#include "platform/host/words.h"
 #include "rotator/setting.h"
 #include "text_input.h"
 

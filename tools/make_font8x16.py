@@ -19,7 +19,7 @@ DEFAULT_FONT = "/usr/share/consolefonts/Lat15-VGA16.psf.gz"
 DEFAULT_OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "data" / "fonts" / "font8x16.inc"
 
 # What the PC shows for the control bytes 1 to 31 and 127; the same glyphs as the text
-# screen's UTF-8 table (src/platform/cp437.cpp). NUL shows as a blank.
+# screen's UTF-8 table (src/platform/model/cp437.cpp). NUL shows as a blank.
 CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 DELETE_GLYPH = "⌂"
 

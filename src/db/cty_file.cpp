@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 
 namespace {
 

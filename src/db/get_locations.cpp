@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 #include "ui/state.h"
 
 void get_locations() {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 
 HomeRead read_home_station(locations& home) {
     const FileHandle file = open_file(kHomeFile, "rb");

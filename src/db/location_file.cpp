@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/file_rewrite.h"
+#include "platform/host/file_rewrite.h"
 #include "ui/state.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/dos_drives.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/plain_console.h"
 #include "platform/keys.h"
-#include "platform/plain_console.h"
 
 namespace con = platform::plain;
 namespace dos = platform::dos;

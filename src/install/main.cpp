@@ -1,7 +1,7 @@
 #include <csignal>
 
 #include "install/install.h"
-#include "platform/plain_console.h"
+#include "platform/dos/plain_console.h"
 
 int main() {
     // A copy past a file-size limit then fails like any other and removes its new file.

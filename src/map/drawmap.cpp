@@ -13,8 +13,8 @@
 #include "map/map_screen.h"
 #include "map/sweep.h"
 #include "platform/colors.h"
-#include "platform/file_handle.h"
 #include "platform/graphics.h"
+#include "platform/host/file_handle.h"
 #include "ui/state.h"
 
 using namespace platform;

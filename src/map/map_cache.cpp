@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "map/map_screen.h"
-#include "platform/file_handle.h"
-#include "platform/file_rewrite.h"
 #include "platform/graphics.h"
+#include "platform/host/file_handle.h"
+#include "platform/host/file_rewrite.h"
 #include "ui/state.h"
 
 namespace {

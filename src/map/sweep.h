@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 using SweepPoint = platform::PixelPoint;
 

@@ -1,11 +1,11 @@
-#include "console.h"
+#include "platform/console.h"
 
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
 
-#include "screen.h"
+#include "platform/screen.h"
 
 namespace platform {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "graphics_surface.h"
-#include "keys.h"
-#include "text_console.h"
+#include "platform/keys.h"
+#include "platform/model/graphics_surface.h"
+#include "platform/model/text_console.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "graphics.h"
+#include "platform/graphics.h"
 
-#include "screen.h"
+#include "platform/screen.h"
 
 namespace platform {
 namespace {

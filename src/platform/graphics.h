@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "open_display.h"
+#include "platform/open_display.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "module.h"
-#include "terminal_display.h"
-#include "window_module.h"
+#include "platform/host/module.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/window/window_module.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "display.h"
+#include "platform/display.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "display.h"
+#include "platform/display.h"
 
 namespace platform {
 

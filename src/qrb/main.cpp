@@ -13,7 +13,7 @@
 #include "db/get_locations.h"
 #include "db/home_station.h"
 #include "db/targets.h"
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 #include "qrb/options.h"
 #include "qrb/paths.h"
 #include "qrb/report.h"

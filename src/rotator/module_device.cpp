@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/module.h"
+#include "platform/host/module.h"
 
 namespace rotator {
 namespace {

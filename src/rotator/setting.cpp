@@ -1,6 +1,6 @@
 #include "rotator/setting.h"
 
-#include "platform/words.h"
+#include "platform/host/words.h"
 
 #include <array>
 #include <charconv>

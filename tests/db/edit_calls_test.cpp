@@ -15,8 +15,8 @@
 
 #include "db/edit_calls.h"
 #include "platform/console.h"
+#include "platform/model/text_console.h"
 #include "platform/screen.h"
-#include "platform/text_console.h"
 #include "support/scripted_display.h"
 #include "support/temp_dir.h"
 #include "ui/state.h"

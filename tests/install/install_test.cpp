@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dos_drives.h"
-#include "platform/plain_console.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/plain_console.h"
 
 namespace fs = std::filesystem;
 using platform::DosDrives;

@@ -14,7 +14,7 @@
 #include "map/map_screen.h"
 #include "platform/colors.h"
 #include "platform/graphics.h"
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/screen.h"
 #include "ui/state.h"
 

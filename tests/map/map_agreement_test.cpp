@@ -22,7 +22,8 @@
 #include "geo/getpixel_location.h"
 #include "map/map_screen.h"
 #include "platform/colors.h"
-#include "platform/graphics_surface.h"
+#include "platform/headless/png_writer.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/screen.h"
 #include "support/land_rings.h"
 #include "support/temp_dir.h"
@@ -268,7 +269,7 @@ TEST_P(DrawnMap, LandAndSeaAgreeWithTheLandRings) {
     const platform::GraphicsSurface& screen = graphics_screen();
     std::filesystem::create_directories(TALVOREN_TEST_OUTPUT_DIR);
     const std::string stem = std::string(TALVOREN_TEST_OUTPUT_DIR) + "/map_" + s.name;
-    ASSERT_TRUE(screen.write_png(stem + ".png"));
+    ASSERT_TRUE(write_png(screen, stem + ".png"));
 
     // The disagreements on a copy of the map: white where it shows sea on land, black where
     // it shows land in the sea, yellow for any other colour inside the rim.
@@ -292,7 +293,7 @@ TEST_P(DrawnMap, LandAndSeaAgreeWithTheLandRings) {
             }
         }
     }
-    ASSERT_TRUE(marked.write_png(stem + "_differences.png"));
+    ASSERT_TRUE(write_png(marked, stem + "_differences.png"));
     std::printf("%-14s %.2f %% of %ld pixels agree, %.2f %% of the %ld not beside an outline\n",
                 s.name, all_.percent(), all_.compared, off_coast_.percent(), off_coast_.compared);
 

@@ -11,7 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/display.h"
-#include "platform/headless_display.h"
+#include "platform/headless/headless_display.h"
 #include "platform/screen.h"
 
 namespace testing_support {

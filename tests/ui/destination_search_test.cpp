@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/graphics.h"
+#include "platform/model/text_console.h"
 #include "platform/screen.h"
-#include "platform/text_console.h"
 #include "support/records.h"
 #include "support/scripted_display.h"
 #include "support/search_table.h"

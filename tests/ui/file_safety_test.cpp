@@ -13,7 +13,7 @@
 #include "db/location_file.h"
 #include "map/map_screen.h"
 #include "platform/graphics.h"
-#include "platform/graphics_surface.h"
+#include "platform/model/graphics_surface.h"
 #include "platform/screen.h"
 #include "support/scripted_display.h"
 #include "support/temp_dir.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_handle.h"
+#include "platform/host/file_handle.h"
 #include "support/land_rings.h"
 #include "wallmap/drawing.h"
 #include "wallmap/wallmap.h"

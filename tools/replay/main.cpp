@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/headless_display.h"
+#include "platform/headless/headless_display.h"
 #include "platform/screen.h"
 #include "ui/program.h"
 

@@ -1,0 +1,566 @@
+#include "platform/terminal/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+namespace {
+
+using terminal::Frame;
+
+// The caller's title is saved on entry and comes back first thing on leaving.
+constexpr std::string_view kEnterAlternate = "\x1b[?1049h\x1b[?25l\x1b[22;0t";
+constexpr std::string_view kLeaveAlternate = "\x1b[23;0t\x1b[0m\x1b[?25h\x1b[?1049l";
+static_assert(kEnterAlternate.ends_with(terminal::kPushTitle) &&
+              kLeaveAlternate.starts_with(terminal::kPopTitle));
+// The Linux console has no alternate screen to give the caller's screen back; it is cleared.
+constexpr std::string_view kEnterConsole = "\x1b[?25l";
+constexpr std::string_view kLeaveConsole = "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
+// kitty keeps an image until told to delete it.
+constexpr std::string_view kLeaveKitty =
+    "\x1b[23;0t\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+static_assert(kLeaveKitty.substr(terminal::kPopTitle.size()).starts_with(terminal::kKittyDelete) &&
+              kLeaveKitty.ends_with(kLeaveAlternate.substr(terminal::kPopTitle.size())));
+// Leaving a picture: the cells under it are drawn afresh on a cleared screen.
+constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
+// Replies kept while waiting for the device attributes; the rest are not ours.
+constexpr std::size_t kMaxReplyBytes = 4096;
+
+constexpr int kBlinkHalfPeriodMs = 267;
+constexpr int kMaxColumns = 1000;
+constexpr int kMaxRows = 500;
+// Escapes handed out after the terminal went away before the program is ended for good.
+constexpr int kKeysAfterInputGone = 1000;
+
+constexpr std::array<int, 6> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,
+                                                SIGQUIT, SIGTSTP, SIGWINCH};
+
+// The terminal held by the display in use, as the signal handlers see it. Changed only with
+// the handled signals blocked.
+struct Held {
+    int input_fd = -1;
+    int output_fd = -1;
+    int wake_fd = -1;
+    bool has_termios = false;
+    termios saved{};
+    termios raw{};
+    std::string_view enter;
+    std::string_view leave;
+    std::array<struct sigaction, kHandledSignals.size()> previous{};
+    std::array<bool, kHandledSignals.size()> installed{};
+};
+
+Held held;
+// The terminal is in the program's modes (raw keyboard, our screen).
+volatile std::sig_atomic_t held_active = 0;
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t resumed = 0;
+
+// Async-signal-safe.
+void write_raw(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Async-signal-safe: the caller's screen, cursor and keyboard modes come back.
+void give_back() {
+    if (held_active == 0) {
+        return;
+    }
+    held_active = 0;
+    write_raw(held.output_fd, held.leave);
+    if (held.has_termios) {
+        ::tcsetattr(held.input_fd, TCSAFLUSH, &held.saved);
+    }
+}
+
+// Async-signal-safe.
+void take_over() {
+    if (held.has_termios) {
+        ::tcsetattr(held.input_fd, TCSADRAIN, &held.raw);
+    }
+    write_raw(held.output_fd, held.enter);
+    held_active = 1;
+}
+
+// Async-signal-safe: wakes a wait_key blocked in poll.
+void wake() {
+    if (held.wake_fd >= 0) {
+        const char byte = 1;
+        if (::write(held.wake_fd, &byte, 1) < 0) {
+            // A full pipe already holds a wake-up.
+        }
+    }
+}
+
+void set_default_action(int sig) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+}
+
+void on_ending_signal(int sig) {
+    const int saved_errno = errno;
+    give_back();
+    set_default_action(sig);
+    // Delivered once the handler returns, since the signal is blocked until then.
+    ::raise(sig);
+    errno = saved_errno;
+}
+
+void on_stop_signal(int sig) {
+    const int saved_errno = errno;
+    const bool was_active = held_active != 0;
+    give_back();
+    struct sigaction ours {};
+    ::sigaction(sig, nullptr, &ours);
+    set_default_action(sig);
+    sigset_t stop{};
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    sigset_t old{};
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, &old);
+    ::kill(::getpid(), sig);
+    // Here again after SIGCONT.
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::sigaction(sig, &ours, nullptr);
+    if (was_active) {
+        take_over();
+        resumed = 1;
+        wake();
+    }
+    errno = saved_errno;
+}
+
+void on_resize_signal(int) {
+    const int saved_errno = errno;
+    resized = 1;
+    wake();
+    errno = saved_errno;
+}
+
+sigset_t handled_signal_set() {
+    sigset_t set{};
+    sigemptyset(&set);
+    for (const int sig : kHandledSignals) {
+        sigaddset(&set, sig);
+    }
+    return set;
+}
+
+// Signals the program already handles or ignores are left alone.
+void install_handlers() {
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        const int sig = kHandledSignals[i];
+        held.installed[i] = false;
+        if (::sigaction(sig, nullptr, &held.previous[i]) != 0 ||
+            (held.previous[i].sa_flags & SA_SIGINFO) != 0 ||
+            held.previous[i].sa_handler != SIG_DFL) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = sig == SIGTSTP    ? on_stop_signal
+                            : sig == SIGWINCH ? on_resize_signal
+                                              : on_ending_signal;
+        action.sa_mask = handled_signal_set();
+        action.sa_flags = SA_RESTART;
+        held.installed[i] = ::sigaction(sig, &action, nullptr) == 0;
+    }
+}
+
+void uninstall_handlers() {
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        if (held.installed[i]) {
+            ::sigaction(kHandledSignals[i], &held.previous[i], nullptr);
+            held.installed[i] = false;
+        }
+    }
+}
+
+// Blocks the handled signals for its lifetime, so the handlers never see `held` half changed.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() {
+        const sigset_t set = handled_signal_set();
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+  private:
+    sigset_t old_{};
+};
+
+// The window's size in pixels as the kernel knows it, 0 x 0 where not.
+std::pair<int, int> window_pixels(int output_fd, int input_fd) {
+    for (const int fd : {output_fd, input_fd}) {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+            return {size.ws_xpixel, size.ws_ypixel};
+        }
+    }
+    return {0, 0};
+}
+
+std::pair<int, int> terminal_size(int output_fd, int input_fd) {
+    for (const int fd : {output_fd, input_fd}) {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            return {std::min<int>(size.ws_col, kMaxColumns), std::min<int>(size.ws_row, kMaxRows)};
+        }
+    }
+    // Not a terminal (a pipe in a test): the PC's own size.
+    return {kTextColumns, kTextRows};
+}
+
+void append_cursor_at(std::string& out, int column, int row) {
+    std::array<char, 32> move{};
+    const int n = std::snprintf(move.data(), move.size(), "\x1b[%d;%dH", row, column);
+    out.append(move.data(), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int input_fd, int output_fd, terminal::Profile profile)
+    : input_fd_(input_fd), output_fd_(output_fd), profile_(profile) {
+    std::array<int, 2> pipe_fds{};
+    if (::pipe2(pipe_fds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+        wake_read_.reset(pipe_fds[0]);
+        wake_write_.reset(pipe_fds[1]);
+    }
+    const SignalsBlocked blocked;
+    held = Held{};
+    held.input_fd = input_fd;
+    held.output_fd = output_fd;
+    held.wake_fd = wake_write_.get();
+    held.has_termios = ::tcgetattr(input_fd, &held.saved) == 0;
+    if (held.has_termios) {
+        held.raw = held.saved;
+        ::cfmakeraw(&held.raw);
+        // Ctrl-C and Ctrl-Z keep working; the handlers give the terminal back first.
+        held.raw.c_lflag |= ISIG;
+    }
+    held.enter = profile_.linux_console ? kEnterConsole : kEnterAlternate;
+    held.leave = profile_.linux_console ? kLeaveConsole : kLeaveAlternate;
+    resized = 0;
+    resumed = 0;
+    install_handlers();
+    take_over();
+    // Also on exit() from anywhere, before the display's own destructor might run.
+    [[maybe_unused]] static const bool at_exit_registered = std::atexit(give_back) == 0;
+    // A pipe never answers; only a terminal in raw mode is asked.
+    if (profile_.ask_terminal && held.has_termios) {
+        ask_terminal();
+    }
+    if (graphics_mode_ == terminal::GraphicsMode::kitty) {
+        held.leave = kLeaveKitty;
+    }
+}
+
+void TerminalDisplay::ask_terminal() {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    // The device attributes at the end of the graphics query answer last, for both.
+    write_out(std::string(terminal::kColorQuery) + std::string(terminal::kGraphicsQuery));
+    std::string replies;
+    const Clock::time_point deadline =
+        Clock::now() + milliseconds(terminal::kGraphicsQueryTimeoutMs);
+    while (!replies_.attributes_seen && !output_failed_) {
+        const auto left = duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            break;
+        }
+        pollfd in{input_fd_, POLLIN, 0};
+        const int ready = ::poll(&in, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0 || (in.revents & POLLIN) == 0) {
+            break;
+        }
+        std::array<char, 256> bytes{};
+        const ssize_t n = ::read(input_fd_, bytes.data(), bytes.size());
+        if (n <= 0) {
+            break;
+        }
+        // Keys typed meanwhile still count; the decoder swallows the replies among them.
+        for (ssize_t i = 0; i < n; ++i) {
+            decoder_.feed(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+        }
+        last_byte_ = Clock::now();
+        if (replies.size() < kMaxReplyBytes) {
+            replies.append(bytes.data(), static_cast<std::size_t>(n));
+        }
+        replies_ = terminal::parse_replies(replies);
+    }
+    graphics_mode_ = terminal::choose_graphics(replies_);
+    profile_.colors = terminal::color_depth(profile_.colors, replies_.colors);
+}
+
+TerminalDisplay::~TerminalDisplay() {
+    release();
+}
+
+bool TerminalDisplay::available() {
+    return ::isatty(0) == 1 && ::isatty(1) == 1;
+}
+
+void TerminalDisplay::release() {
+    if (released_) {
+        return;
+    }
+    released_ = true;
+    const SignalsBlocked blocked;
+    // Leaving with a kitty picture deletes it (part of held.leave).
+    give_back();
+    uninstall_handlers();
+    held.wake_fd = -1;
+}
+
+void TerminalDisplay::present(ScreenMode mode, const TextConsole& text,
+                              const GraphicsSurface& graphics) {
+    if (released_) {
+        return;
+    }
+    mode_ = mode;
+    text_ = &text;
+    graphics_ = &graphics;
+    repaint();
+}
+
+bool TerminalDisplay::blink_phase_on(Clock::time_point now) const {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
+    return (ms / kBlinkHalfPeriodMs) % 2 == 0;
+}
+
+double TerminalDisplay::cell_aspect(int columns, int rows) const {
+    const auto [width, height] = window_pixels(output_fd_, input_fd_);
+    if (width <= 0 || height <= 0 || columns <= 0 || rows <= 0) {
+        return terminal::kDefaultCellAspect;
+    }
+    return (static_cast<double>(height) / rows) / (static_cast<double>(width) / columns);
+}
+
+std::string TerminalDisplay::picture_image(int columns, int rows) const {
+    if (graphics_mode_ == terminal::GraphicsMode::half_blocks) {
+        return {};
+    }
+    const auto [width, height] = window_pixels(output_fd_, input_fd_);
+    const terminal::TerminalPixels pixels =
+        terminal::terminal_pixels(columns, rows, width, height, replies_);
+    if (graphics_mode_ == terminal::GraphicsMode::kitty &&
+        (pixels.width <= 0 || pixels.height <= 0)) {
+        // Without the pixels, kitty scales the picture to the cells the blocks would take.
+        const terminal::PictureArea area =
+            terminal::picture_area(columns, rows, cell_aspect(columns, rows));
+        std::string out;
+        append_cursor_at(out, area.left + 1, area.top + 1);
+        return out + terminal::encode_kitty(*graphics_, area.columns, area.rows);
+    }
+    return terminal::image_commands(*graphics_,
+                                    terminal::image_placement(pixels, replies_, graphics_mode_),
+                                    graphics_mode_, replies_);
+}
+
+void TerminalDisplay::repaint() {
+    if (released_ || text_ == nullptr || graphics_ == nullptr) {
+        return;
+    }
+    if (resized != 0 || resumed != 0) {
+        // The terminal's contents are not what we last drew: draw every cell.
+        resized = 0;
+        resumed = 0;
+        shown_ = Frame{};
+        shown_image_.clear();
+        shown_title_.clear();
+    }
+    show_title();
+    const auto [columns, rows] = terminal_size(output_fd_, input_fd_);
+    Frame next;
+    std::string image;
+    shown_blinks_ = false;
+    if (columns < terminal::kMinColumns || rows < terminal::kMinRows) {
+        next = terminal::size_notice_frame(columns, rows);
+    } else if (mode_ == ScreenMode::text) {
+        shown_blinks_ = has_blinking_cells(*text_);
+        shown_blink_on_ = blink_phase_on(Clock::now());
+        next = terminal::text_frame(*text_, columns, rows, shown_blink_on_);
+    } else {
+        image = picture_image(columns, rows);
+        next = image.empty()
+                   ? terminal::graphics_frame(*graphics_, columns, rows, !profile_.linux_console,
+                                              profile_.cells, cell_aspect(columns, rows))
+                   : Frame::blank(columns, rows);
+    }
+    std::string out;
+    if (image.empty() && !shown_image_.empty()) {
+        if (graphics_mode_ == terminal::GraphicsMode::kitty) {
+            out += terminal::kKittyDelete;
+        }
+        out += kClearScreen;
+        shown_ = Frame{};
+        shown_image_.clear();
+    }
+    out += terminal::frame_update(shown_, next, profile_.colors);
+    shown_ = std::move(next);
+    // An unchanged picture is not sent again.
+    if (!image.empty() && image != shown_image_) {
+        out += image;
+        shown_image_ = std::move(image);
+    }
+    write_out(out);
+}
+
+void TerminalDisplay::set_title(const std::string& title) {
+    title_ = title;
+    show_title();
+}
+
+void TerminalDisplay::show_title() {
+    // The Linux console has no title; before the first title the caller's stays.
+    if (released_ || profile_.linux_console || title_.empty()) {
+        return;
+    }
+    std::string sequence = terminal::title_sequence(title_);
+    if (sequence != shown_title_) {
+        write_out(sequence);
+        shown_title_ = std::move(sequence);
+    }
+}
+
+void TerminalDisplay::wake() {
+    woken_ = true;
+    const char byte = 1;
+    if (::write(wake_write_.get(), &byte, 1) < 0) {
+        // A full pipe already holds a wake-up.
+    }
+}
+
+void TerminalDisplay::write_out(std::string_view bytes) {
+    while (!output_failed_ && !bytes.empty()) {
+        const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
+            pollfd out{output_fd_, POLLOUT, 0};
+            if (::poll(&out, 1, 1000) > 0) {
+                continue;
+            }
+        }
+        // The terminal is gone or stuck; the keys will tell the program.
+        output_failed_ = true;
+    }
+}
+
+void TerminalDisplay::read_input() {
+    std::array<std::uint8_t, 256> bytes{};
+    const ssize_t n = ::read(input_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            decoder_.feed(bytes[static_cast<std::size_t>(i)]);
+        }
+        last_byte_ = Clock::now();
+        return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return;
+    }
+    input_gone_ = true;
+    decoder_.timeout();
+}
+
+Key TerminalDisplay::wait_key() {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    for (;;) {
+        if (const std::optional<Key> key = decoder_.next()) {
+            return *key;
+        }
+        if (released_) {
+            return Key::plain(kKeyEscape);
+        }
+        if (input_gone_) {
+            // End of input or a read error: the terminal has gone. Escapes let the program
+            // leave through its normal exit path instead of waiting for ever; one that
+            // keeps asking regardless is ended here.
+            if (++keys_since_input_gone_ > kKeysAfterInputGone) {
+                release();
+                std::fputs("talvoren: the terminal has gone away\n", stderr);
+                std::exit(1);
+            }
+            return Key::plain(kKeyEscape);
+        }
+        if (resized != 0 || resumed != 0) {
+            repaint();
+        }
+        const Clock::time_point now = Clock::now();
+        int timeout_ms = -1;
+        if (decoder_.pending()) {
+            const auto waited = duration_cast<milliseconds>(now - last_byte_).count();
+            if (waited >= profile_.escape_delay_ms) {
+                decoder_.timeout();
+                continue;
+            }
+            timeout_ms = static_cast<int>(profile_.escape_delay_ms - waited);
+        }
+        if (shown_blinks_) {
+            if (blink_phase_on(now) != shown_blink_on_) {
+                repaint();
+                continue;
+            }
+            const auto elapsed = duration_cast<milliseconds>(now - started_).count();
+            const int to_toggle =
+                kBlinkHalfPeriodMs - static_cast<int>(elapsed % kBlinkHalfPeriodMs);
+            timeout_ms = timeout_ms < 0 ? to_toggle : std::min(timeout_ms, to_toggle);
+        }
+        std::array<pollfd, 2> fds{{{input_fd_, POLLIN, 0}, {wake_read_.get(), POLLIN, 0}}};
+        const nfds_t count = wake_read_.get() >= 0 ? 2 : 1;
+        const int ready = ::poll(fds.data(), count, timeout_ms);
+        if (ready < 0) {
+            if (errno != EINTR && errno != EAGAIN) {
+                input_gone_ = true;
+                decoder_.timeout();
+            }
+            continue;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            std::array<char, 64> drain{};
+            while (::read(wake_read_.get(), drain.data(), drain.size()) > 0) {
+            }
+            if (woken_.exchange(false) && wake_handler_) {
+                wake_handler_();
+            }
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            read_input();
+        }
+    }
+}
+
+}  // namespace platform
