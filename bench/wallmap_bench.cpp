@@ -15,8 +15,8 @@
 namespace {
 
 // Seattle, with everything on: grid, borders, the shipped database's prefixes, three paths.
-wallmap_request seattle(output_format format, PaperSize paper) {
-    wallmap_request request;
+WallmapRequest seattle(OutputFormat format, PaperSize paper) {
+    WallmapRequest request;
     request.paper = paper;
     request.format = format;
     request.grid = true;
@@ -36,7 +36,7 @@ wallmap_request seattle(output_format format, PaperSize paper) {
     return request;
 }
 
-void render(benchmark::State& state, const wallmap_request& request) {
+void render(benchmark::State& state, const WallmapRequest& request) {
     for (auto _ : state) {
         const FileHandle out(std::tmpfile());
         benchmark::DoNotOptimize(render_wallmap(request, out.get()));
@@ -52,18 +52,18 @@ void BM_WallmapDecodeData(benchmark::State& state) {
 BENCHMARK(BM_WallmapDecodeData)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WallmapA3Pdf(benchmark::State& state) {
-    render(state, seattle(output_format::pdf, {"a3", 297.0, 420.0}));
+    render(state, seattle(OutputFormat::pdf, {"a3", 297.0, 420.0}));
 }
 BENCHMARK(BM_WallmapA3Pdf)->Unit(benchmark::kMillisecond);
 
 void BM_WallmapA3Svg(benchmark::State& state) {
-    render(state, seattle(output_format::svg, {"a3", 297.0, 420.0}));
+    render(state, seattle(OutputFormat::svg, {"a3", 297.0, 420.0}));
 }
 BENCHMARK(BM_WallmapA3Svg)->Unit(benchmark::kMillisecond);
 
 // A3 at 150 pixels per inch: 1754 x 2480.
 void BM_WallmapA3Png(benchmark::State& state) {
-    render(state, seattle(output_format::png, {"a3", 297.0, 420.0}));
+    render(state, seattle(OutputFormat::png, {"a3", 297.0, 420.0}));
 }
 BENCHMARK(BM_WallmapA3Png)->Unit(benchmark::kMillisecond);
 

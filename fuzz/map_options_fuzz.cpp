@@ -11,8 +11,8 @@ bool usable(const MapOptions& o) {
     if (o.help) {
         return true;
     }
-    const bool size_fits = o.size_px == 0 || (o.size_px >= 100 && o.size_px <= 20000 &&
-                                              o.format == output_format::png);
+    const bool size_fits =
+        o.size_px == 0 || (o.size_px >= 100 && o.size_px <= 20000 && o.format == OutputFormat::png);
     return !o.output.empty() && size_fits && (!o.date || valid_date(*o.date));
 }
 

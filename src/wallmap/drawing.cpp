@@ -23,7 +23,7 @@ double km_per_mm(const Layout& layout) {
     return 180.0 * kKmPerDegree / layout.radius;
 }
 
-void set_colour(cairo_t* cr, Colour c) {
+void set_color(cairo_t* cr, Color c) {
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
 }
 
@@ -56,14 +56,14 @@ void text_centred(cairo_t* cr, PagePoint at, const std::string& text) {
     text_at(cr, at.x - ext.x_advance / 2.0, at.y - (ext.y_bearing + ext.height / 2.0), text);
 }
 
-void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Colour ink,
+void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Color ink,
                     double halo_mm) {
     cairo_move_to(cr, x, y);
     cairo_text_path(cr, text.c_str());
-    set_colour(cr, kPaper);
+    set_color(cr, kPaper);
     cairo_set_line_width(cr, halo_mm);
     cairo_stroke(cr);
-    set_colour(cr, ink);
+    set_color(cr, ink);
     text_at(cr, x, y, text);
 }
 

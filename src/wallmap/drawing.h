@@ -14,20 +14,20 @@
 inline constexpr double kKmPerMile = 1.609344;
 inline constexpr double kKmPerDegree = kMilesPerDegree * kKmPerMile;
 
-struct Colour {
+struct Color {
     double r, g, b;
 };
-inline constexpr Colour kPaper{1.0, 1.0, 1.0};
-inline constexpr Colour kSea{0.80, 0.89, 0.96};
-inline constexpr Colour kLand{0.95, 0.91, 0.80};
-inline constexpr Colour kCoast{0.25, 0.42, 0.58};
-inline constexpr Colour kBorder{0.58, 0.50, 0.42};
-inline constexpr Colour kGrid{0.78, 0.36, 0.34};
-inline constexpr Colour kRange{0.30, 0.30, 0.34};
-inline constexpr Colour kInk{0.10, 0.10, 0.12};
-inline constexpr Colour kPrefix{0.22, 0.22, 0.26};
-inline constexpr Colour kPath{0.78, 0.10, 0.12};
-inline constexpr Colour kHome{0.85, 0.05, 0.05};
+inline constexpr Color kPaper{1.0, 1.0, 1.0};
+inline constexpr Color kSea{0.80, 0.89, 0.96};
+inline constexpr Color kLand{0.95, 0.91, 0.80};
+inline constexpr Color kCoast{0.25, 0.42, 0.58};
+inline constexpr Color kBorder{0.58, 0.50, 0.42};
+inline constexpr Color kGrid{0.78, 0.36, 0.34};
+inline constexpr Color kRange{0.30, 0.30, 0.34};
+inline constexpr Color kInk{0.10, 0.10, 0.12};
+inline constexpr Color kPrefix{0.22, 0.22, 0.26};
+inline constexpr Color kPath{0.78, 0.10, 0.12};
+inline constexpr Color kHome{0.85, 0.05, 0.05};
 
 // Where everything goes on a portrait page, in millimetres.
 struct Layout {
@@ -48,7 +48,7 @@ struct TextSize {
     double width, ascent, descent;
 };
 
-void set_colour(cairo_t* cr, Colour c);
+void set_color(cairo_t* cr, Color c);
 void set_font(cairo_t* cr, double size_mm, bool bold = false);
 TextSize measure(cairo_t* cr, const std::string& text);
 // Left end of the baseline at (x, y).
@@ -59,7 +59,7 @@ void text_right(cairo_t* cr, double x, double y, const std::string& text);
 void text_centred(cairo_t* cr, PagePoint at, const std::string& text);
 // Over the map a text gets a thin outline of paper colour, so that it stays readable on
 // coasts, borders and grid lines.
-void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Colour ink,
+void text_with_halo(cairo_t* cr, double x, double y, const std::string& text, Color ink,
                     double halo_mm);
 std::string format_number(double value, int decimals);
 
@@ -68,6 +68,6 @@ const char* unit_name(MapUnit unit);
 double unit_km(MapUnit unit);
 
 // The map disc with everything on it and the compass ring round it.
-void paint_map(cairo_t* cr, const wallmap_request& request, const Layout& layout);
+void paint_map(cairo_t* cr, const WallmapRequest& request, const Layout& layout);
 // The title block under the map.
-void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout& layout);
+void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& layout);

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    wallmap_request request;
+    WallmapRequest request;
     request.paper = options.paper ? *options.paper
                                   : default_paper(std::getenv("LC_ALL"), std::getenv("LC_PAPER"),
                                                   std::getenv("LANG"));

@@ -40,7 +40,7 @@ struct PlacedText {
 
 class MapPainter {
   public:
-    MapPainter(cairo_t* cr, const wallmap_request& request, const Layout& layout)
+    MapPainter(cairo_t* cr, const WallmapRequest& request, const Layout& layout)
         : cr_(cr),
           request_(request),
           layout_(layout),
@@ -96,7 +96,7 @@ class MapPainter {
     void land_and_sea() {
         const WallmapData& data = builtin_wallmap_data();
         disc_path(layout_.radius);
-        set_colour(cr_, kSea);
+        set_color(cr_, kSea);
         cairo_fill(cr_);
 
         for (const PageLine& loop : frame_.areas(data.land)) {
@@ -104,10 +104,10 @@ class MapPainter {
             cairo_close_path(cr_);
         }
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-        set_colour(cr_, kLand);
+        set_color(cr_, kLand);
         cairo_fill(cr_);
 
-        set_colour(cr_, kCoast);
+        set_color(cr_, kCoast);
         cairo_set_line_width(cr_, 0.16);
         for (const EarthLine& ring : data.land) {
             add_lines(cr_, frame_.lines(ring, true, true));
@@ -116,7 +116,7 @@ class MapPainter {
     }
 
     void borders() {
-        set_colour(cr_, kBorder);
+        set_color(cr_, kBorder);
         cairo_set_line_width(cr_, 0.12);
         const std::array<double, 2> dash{0.9, 0.45};
         cairo_set_dash(cr_, dash.data(), 2, 0.0);
@@ -242,7 +242,7 @@ class MapPainter {
     void draw_paths() {
         for (const MapPlace& target : request_.targets) {
             const PagePoint end = target_point(target);
-            set_colour(cr_, kPath);
+            set_color(cr_, kPath);
             cairo_set_line_width(cr_, 0.45);
             cairo_move_to(cr_, layout_.centre.x, layout_.centre.y);
             cairo_line_to(cr_, end.x, end.y);
@@ -277,7 +277,7 @@ class MapPainter {
     }
 
     void draw_prefixes() {
-        set_colour(cr_, kPrefix);
+        set_color(cr_, kPrefix);
         for (const PagePoint& at : prefix_points_) {
             cairo_new_sub_path(cr_);
             cairo_arc(cr_, at.x, at.y, 0.28, 0.0, 2.0 * kPi);
@@ -291,13 +291,13 @@ class MapPainter {
 
     void draw_home() {
         const PagePoint c = layout_.centre;
-        set_colour(cr_, kPaper);
+        set_color(cr_, kPaper);
         cairo_arc(cr_, c.x, c.y, 1.6, 0.0, 2.0 * kPi);
         cairo_fill(cr_);
-        set_colour(cr_, kHome);
+        set_color(cr_, kHome);
         cairo_arc(cr_, c.x, c.y, 1.15, 0.0, 2.0 * kPi);
         cairo_fill(cr_);
-        set_colour(cr_, kInk);
+        set_color(cr_, kInk);
         cairo_set_line_width(cr_, 0.2);
         cairo_arc(cr_, c.x, c.y, 1.6, 0.0, 2.0 * kPi);
         cairo_stroke(cr_);
@@ -308,7 +308,7 @@ class MapPainter {
     void compass_ring() {
         const PagePoint c = layout_.centre;
         const double inner = layout_.radius, outer = layout_.radius + layout_.ring;
-        set_colour(cr_, kInk);
+        set_color(cr_, kInk);
         cairo_set_line_width(cr_, 0.35);
         disc_path(inner);
         cairo_stroke(cr_);
@@ -335,7 +335,7 @@ class MapPainter {
     }
 
     cairo_t* cr_;
-    const wallmap_request& request_;
+    const WallmapRequest& request_;
     const Layout& layout_;
     MapFrame frame_;
     LabelSpace labels_;
@@ -345,6 +345,6 @@ class MapPainter {
 
 }  // namespace
 
-void paint_map(cairo_t* cr, const wallmap_request& request, const Layout& layout) {
+void paint_map(cairo_t* cr, const WallmapRequest& request, const Layout& layout) {
     MapPainter(cr, request, layout).paint();
 }

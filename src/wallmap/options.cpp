@@ -25,7 +25,7 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-std::optional<output_format> format_of(std::string_view path) {
+std::optional<OutputFormat> format_of(std::string_view path) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
@@ -33,13 +33,13 @@ std::optional<output_format> format_of(std::string_view path) {
     }
     const std::string ext = lower(path.substr(dot + 1));
     if (ext == "pdf") {
-        return output_format::pdf;
+        return OutputFormat::pdf;
     }
     if (ext == "svg") {
-        return output_format::svg;
+        return OutputFormat::svg;
     }
     if (ext == "png") {
-        return output_format::png;
+        return OutputFormat::png;
     }
     return std::nullopt;
 }
@@ -183,12 +183,12 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
     if (o.output.empty()) {
         return fail("no OUTPUT file named");
     }
-    const std::optional<output_format> format = format_of(o.output);
+    const std::optional<OutputFormat> format = format_of(o.output);
     if (!format) {
         return fail("OUTPUT must end in .pdf, .svg or .png: " + o.output);
     }
     o.format = *format;
-    if (o.size_px != 0 && o.format != output_format::png) {
+    if (o.size_px != 0 && o.format != OutputFormat::png) {
         return fail("--size is for PNG output only");
     }
     return o;

@@ -13,7 +13,7 @@ extern const char* const kUsage;
 
 struct MapOptions {
     std::string output;
-    output_format format = output_format::pdf;
+    OutputFormat format = OutputFormat::pdf;
     std::optional<PaperSize> paper;  // none: by the locale
     int size_px = 0;
     MapUnit unit = MapUnit::km;

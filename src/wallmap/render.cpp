@@ -19,15 +19,15 @@ using CairoPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
-    return (*static_cast<const byte_sink*>(closure))(data, length) ? CAIRO_STATUS_SUCCESS
-                                                                   : CAIRO_STATUS_WRITE_ERROR;
+    return (*static_cast<const ByteSink*>(closure))(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                  : CAIRO_STATUS_WRITE_ERROR;
 }
 
-bool draw(cairo_surface_t* surface, double scale, const wallmap_request& request) {
+bool draw(cairo_surface_t* surface, double scale, const WallmapRequest& request) {
     const CairoPtr cr(cairo_create(surface), &cairo_destroy);
     cairo_scale(cr.get(), scale, scale);
     const Layout layout = layout_for(request.paper);
-    set_colour(cr.get(), kPaper);
+    set_color(cr.get(), kPaper);
     cairo_paint(cr.get());
     paint_map(cr.get(), request, layout);
     paint_title_block(cr.get(), request, layout);
@@ -36,24 +36,24 @@ bool draw(cairo_surface_t* surface, double scale, const wallmap_request& request
 
 }  // namespace
 
-int png_width(const wallmap_request& request) {
+int png_width(const WallmapRequest& request) {
     return request.png_width_px > 0
                ? request.png_width_px
                : static_cast<int>(std::lround(request.paper.width_mm * kDefaultPixelsPerMm));
 }
 
-int png_height(const wallmap_request& request) {
+int png_height(const WallmapRequest& request) {
     return static_cast<int>(
         std::lround(png_width(request) * request.paper.height_mm / request.paper.width_mm));
 }
 
-bool render_wallmap(const wallmap_request& request, const byte_sink& out) {
+bool render_wallmap(const WallmapRequest& request, const ByteSink& out) {
     const double width_pt = request.paper.width_mm * kPointsPerMm;
     const double height_pt = request.paper.height_mm * kPointsPerMm;
     switch (request.format) {
-        case output_format::pdf: {
+        case OutputFormat::pdf: {
             const SurfacePtr surface(
-                cairo_pdf_surface_create_for_stream(write_to_sink, const_cast<byte_sink*>(&out),
+                cairo_pdf_surface_create_for_stream(write_to_sink, const_cast<ByteSink*>(&out),
                                                     width_pt, height_pt),
                 &cairo_surface_destroy);
             const std::string date = request.date + "T00:00:00Z";
@@ -73,9 +73,9 @@ bool render_wallmap(const wallmap_request& request, const byte_sink& out) {
             cairo_surface_finish(surface.get());
             return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
         }
-        case output_format::svg: {
+        case OutputFormat::svg: {
             const SurfacePtr surface(
-                cairo_svg_surface_create_for_stream(write_to_sink, const_cast<byte_sink*>(&out),
+                cairo_svg_surface_create_for_stream(write_to_sink, const_cast<ByteSink*>(&out),
                                                     width_pt, height_pt),
                 &cairo_surface_destroy);
             if (!draw(surface.get(), kPointsPerMm, request)) {
@@ -84,7 +84,7 @@ bool render_wallmap(const wallmap_request& request, const byte_sink& out) {
             cairo_surface_finish(surface.get());
             return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
         }
-        case output_format::png: {
+        case OutputFormat::png: {
             const int width = png_width(request), height = png_height(request);
             const SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
                                      &cairo_surface_destroy);
@@ -92,14 +92,14 @@ bool render_wallmap(const wallmap_request& request, const byte_sink& out) {
                 return false;
             }
             return cairo_surface_write_to_png_stream(surface.get(), write_to_sink,
-                                                     const_cast<byte_sink*>(&out)) ==
+                                                     const_cast<ByteSink*>(&out)) ==
                    CAIRO_STATUS_SUCCESS;
         }
     }
     return false;
 }
 
-bool render_wallmap(const wallmap_request& request, std::FILE* out) {
+bool render_wallmap(const WallmapRequest& request, std::FILE* out) {
     return render_wallmap(request, [out](const unsigned char* data, std::size_t bytes) {
         return std::fwrite(data, 1, bytes, out) == bytes;
     });

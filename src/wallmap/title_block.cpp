@@ -41,12 +41,12 @@ std::string scale_number(double scale) {
 
 }  // namespace
 
-void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout& l) {
+void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& l) {
     const MapHome& home = request.home;
     const double unit = l.width / 100.0;  // text sizes grow with the page
     const double left = l.margin, right = l.width - l.margin;
 
-    set_colour(cr, kInk);
+    set_color(cr, kInk);
     cairo_set_line_width(cr, 0.3);
     cairo_move_to(cr, left, l.title_top);
     cairo_line_to(cr, right, l.title_top);
@@ -90,9 +90,9 @@ void paint_title_block(cairo_t* cr, const wallmap_request& request, const Layout
     cairo_set_line_width(cr, 0.2);
     for (int k = 0; k < 4; ++k) {
         cairo_rectangle(cr, bar_left + k * segment, sy, segment, 0.8 * unit);
-        set_colour(cr, k % 2 == 0 ? kInk : kPaper);
+        set_color(cr, k % 2 == 0 ? kInk : kPaper);
         cairo_fill_preserve(cr);
-        set_colour(cr, kInk);
+        set_color(cr, kInk);
         cairo_stroke(cr);
     }
     set_font(cr, 1.1 * unit);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class output_format { pdf, svg, png };
+enum class OutputFormat { pdf, svg, png };
 enum class MapUnit { km, mi };
 
 struct PaperSize {
@@ -28,9 +28,9 @@ struct MapHome {
     double longitude_east;  // degrees, East positive
 };
 
-struct wallmap_request {
+struct WallmapRequest {
     PaperSize paper{"a4", 210.0, 297.0};
-    output_format format = output_format::pdf;
+    OutputFormat format = OutputFormat::pdf;
     int png_width_px = 0;  // 0: 150 pixels per inch
     MapUnit unit = MapUnit::km;
     bool grid = false;
@@ -42,14 +42,14 @@ struct wallmap_request {
 };
 
 // The PNG's width and height in pixels for the request.
-int png_width(const wallmap_request& request);
-int png_height(const wallmap_request& request);
+int png_width(const WallmapRequest& request);
+int png_height(const WallmapRequest& request);
 
 // Takes the file's bytes as they are made; false when they could not be kept, which stops
 // the map.
-using byte_sink = std::function<bool(const unsigned char* data, std::size_t bytes)>;
+using ByteSink = std::function<bool(const unsigned char* data, std::size_t bytes)>;
 
 // Makes the map in the request's format; false when drawing or writing failed.
-bool render_wallmap(const wallmap_request& request, const byte_sink& out);
+bool render_wallmap(const WallmapRequest& request, const ByteSink& out);
 // The same into an open stream.
-bool render_wallmap(const wallmap_request& request, std::FILE* out);
+bool render_wallmap(const WallmapRequest& request, std::FILE* out);

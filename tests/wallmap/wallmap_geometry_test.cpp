@@ -170,7 +170,7 @@ TEST(Options, ReadTheCommandLine) {
                       &error);
     ASSERT_TRUE(good.has_value()) << error;
     EXPECT_EQ(good->output, "shack.pdf");
-    EXPECT_EQ(good->format, output_format::pdf);
+    EXPECT_EQ(good->format, OutputFormat::pdf);
     EXPECT_STREQ(good->paper->name, "a3");
     EXPECT_TRUE(good->grid && good->borders);
     EXPECT_EQ(good->unit, MapUnit::mi);
@@ -178,7 +178,7 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_EQ(*good->home, "47.6N 122.33W");
     EXPECT_EQ(*good->date, "2026-12-22");
 
-    EXPECT_EQ(parse_options({"MAP.SVG"}, &error).value().format, output_format::svg);
+    EXPECT_EQ(parse_options({"MAP.SVG"}, &error).value().format, OutputFormat::svg);
     const auto attached = parse_options({"m.pdf", "--home=CN87", "--paper=letter"}, &error);
     ASSERT_TRUE(attached.has_value()) << error;
     EXPECT_EQ(*attached->home, "CN87");

@@ -46,7 +46,7 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb rgb_of(Colour c) {
+Rgb rgb_of(Color c) {
     return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
             static_cast<int>(std::lround(c.b * 255))};
 }
@@ -62,7 +62,7 @@ class WallMapPixels : public testing::TestWithParam<Home> {
     void SetUp() override {
         const Home& h = GetParam();
         request_.paper = {"a4", 210.0, 297.0};
-        request_.format = output_format::png;
+        request_.format = OutputFormat::png;
         request_.png_width_px = kWidth;
         request_.home = {"", "", "", "", h.latitude, h.longitude_east};
         request_.date = "2026-12-22";
@@ -102,7 +102,7 @@ class WallMapPixels : public testing::TestWithParam<Home> {
 
     double scale() const { return kWidth / request_.paper.width_mm; }  // pixels per mm
 
-    wallmap_request request_;
+    WallmapRequest request_;
     std::string path_;
     SurfacePtr surface_{nullptr, &cairo_surface_destroy};
 };

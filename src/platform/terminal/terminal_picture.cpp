@@ -52,7 +52,7 @@ int distance2(int a, int b) {
     return dr * dr + dg * dg + db * db;
 }
 
-std::array<std::int64_t, 16> colour_totals(std::span<const std::uint8_t> shown) {
+std::array<std::int64_t, 16> color_totals(std::span<const std::uint8_t> shown) {
     std::array<std::int64_t, 16> total{};
     for (const std::uint8_t pixel : shown) {
         ++total[pixel & 15];
@@ -87,7 +87,7 @@ std::vector<std::uint8_t> picture_boxes(std::span<const std::uint8_t> shown, int
         box_rows > kGraphicsHeight) {
         return {};
     }
-    const std::array<std::int64_t, 16> total = colour_totals(shown);
+    const std::array<std::int64_t, 16> total = color_totals(shown);
     std::vector<std::uint8_t> boxes(static_cast<std::size_t>(box_columns) * box_rows);
     for (int by = 0; by < box_rows; ++by) {
         const int y0 = by * kGraphicsHeight / box_rows;
@@ -208,7 +208,7 @@ Frame graphics_frame(const GraphicsSurface& graphics, int columns, int rows,
     if (boxes.empty()) {
         return frame;
     }
-    const std::array<std::int64_t, 16> share = colour_totals(shown);
+    const std::array<std::int64_t, 16> share = color_totals(shown);
     const auto box = [&](int bx, int by) {
         return boxes[static_cast<std::size_t>(by) * box_columns + bx];
     };
