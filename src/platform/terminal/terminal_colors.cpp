@@ -18,6 +18,9 @@ constexpr std::array<int, 16> kXterm256 = {16,  19, 34, 37, 124, 127, 130, 248,
                                            240, 63, 83, 87, 203, 207, 227, 231};
 
 constexpr int kDefaultEscapeDelayMs = 50;
+// Below this an F key whose bytes arrive apart (over SSH) splits into a lone Escape, which
+// quits the menu.
+constexpr int kMinEscapeDelayMs = 10;
 constexpr int kMaxEscapeDelayMs = 30000;
 
 // Terminals that show only the 16 ANSI colours, whatever their palette.
@@ -130,7 +133,7 @@ Profile profile_from(const char* term, const char* colorterm, const char* escdel
             value = std::min(value * 10 + (*p - '0'), kMaxEscapeDelayMs);
         }
         if (digits_only) {
-            profile.escape_delay_ms = value;
+            profile.escape_delay_ms = std::max(value, kMinEscapeDelayMs);
         }
     }
     return profile;
