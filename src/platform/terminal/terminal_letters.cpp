@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
+#include <cstring>
 #include <tuple>
 
 #include "platform/terminal/terminal_text.h"
@@ -67,6 +68,7 @@ struct Box {
     bool overlaps(const Box& o) const {
         return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
     }
+    bool operator==(const Box&) const = default;
 };
 
 Box run_box(const TextRun& run) {
@@ -140,7 +142,48 @@ void find_glyphs(const std::uint8_t* pixels, const std::array<std::int64_t, 16>&
     }
 }
 
+std::vector<Box> recorded_boxes(const GraphicsSurface& graphics) {
+    std::vector<Box> boxes;
+    for (const TextRun& run : graphics.text_runs()) {
+        boxes.push_back(run_box(run));
+    }
+    return boxes;
+}
+
+// A picture whose letters were found, and what was found: the pixels and the boxes of the
+// recorded strings are all that finding them reads.
+struct FoundText {
+    std::vector<std::uint8_t> pixels;
+    std::vector<Box> recorded;
+    std::vector<TextRun> runs;
+};
+
+// The last few pictures, most recent first: a frame of the map usually shows one of them.
+constexpr std::size_t kRememberedPictures = 4;
+std::vector<FoundText> remembered_text;
+
 }  // namespace
+
+std::vector<TextRun> drawn_text(const GraphicsSurface& graphics) {
+    const std::size_t size = static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight;
+    const std::vector<Box> recorded = recorded_boxes(graphics);
+    const auto same = [&](const FoundText& f) {
+        return f.recorded == recorded && std::memcmp(f.pixels.data(), graphics.pixels(), size) == 0;
+    };
+    const auto it = std::find_if(remembered_text.begin(), remembered_text.end(), same);
+    if (it != remembered_text.end()) {
+        std::rotate(remembered_text.begin(), it, it + 1);
+        return remembered_text.front().runs;
+    }
+    if (remembered_text.size() == kRememberedPictures) {
+        remembered_text.pop_back();
+    }
+    remembered_text.insert(
+        remembered_text.begin(),
+        FoundText{
+            {graphics.pixels(), graphics.pixels() + size}, recorded, find_drawn_text(graphics)});
+    return remembered_text.front().runs;
+}
 
 std::vector<TextRun> find_drawn_text(const GraphicsSurface& graphics) {
     const std::uint8_t* pixels = graphics.pixels();
@@ -159,10 +202,7 @@ std::vector<TextRun> find_drawn_text(const GraphicsSurface& graphics) {
         }
     }
     // Recorded strings speak for themselves, and a large glyph's parts are no small ones.
-    std::vector<Box> taken;
-    for (const TextRun& run : graphics.text_runs()) {
-        taken.push_back(run_box(run));
-    }
+    std::vector<Box> taken = recorded_boxes(graphics);
     std::vector<FoundGlyph> kept;
     for (const FoundGlyph& g : found) {
         const Box box{g.x, g.y, 8 * g.size, 8 * g.size};

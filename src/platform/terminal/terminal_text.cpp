@@ -210,7 +210,7 @@ std::vector<PlacedChar> text_cells(const GraphicsSurface& graphics, int columns,
     // The program's own strings first: where a found letter meets one, the letter moves.
     std::vector<TextRun> runs(graphics.text_runs().begin(), graphics.text_runs().end());
     const std::size_t recorded = runs.size();
-    const std::vector<TextRun> found = find_drawn_text(graphics);
+    const std::vector<TextRun> found = drawn_text(graphics);
     runs.insert(runs.end(), found.begin(), found.end());
 
     std::vector<RunLook> looks;

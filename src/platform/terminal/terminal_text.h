@@ -67,4 +67,8 @@ std::vector<PlacedChar> text_cells(const GraphicsSurface& graphics, int columns,
 // this way. Glyphs inside the box of a recorded string are left to that string.
 std::vector<TextRun> find_drawn_text(const GraphicsSurface& graphics);
 
+// find_drawn_text, remembered for the last few pictures (their pixels and recorded strings)
+// for the session: the cached map is shown unchanged frame after frame.
+std::vector<TextRun> drawn_text(const GraphicsSurface& graphics);
+
 }  // namespace platform::terminal
