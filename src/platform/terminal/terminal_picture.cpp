@@ -194,11 +194,13 @@ Frame graphics_frame(const GraphicsSurface& graphics, int columns, int rows,
     if (area.columns < 1 || area.rows < 1) {
         return frame;
     }
-    std::vector<std::uint8_t> shown(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
-    for (int y = 0; y < kGraphicsHeight; ++y) {
-        for (int x = 0; x < kGraphicsWidth; ++x) {
-            shown[pixel_index(x, y)] = static_cast<std::uint8_t>(graphics.shown_color(x, y));
-        }
+    // The shown colours (shown_color) straight from the pixels, a call a pixel being most of
+    // a frame's time.
+    const std::size_t size = static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight;
+    const auto background = static_cast<std::uint8_t>(graphics.background());
+    std::vector<std::uint8_t> shown(graphics.pixels(), graphics.pixels() + size);
+    for (std::uint8_t& pixel : shown) {
+        pixel = pixel == 0 ? background : pixel;
     }
     const std::vector<PlacedChar> placed = text_cells(graphics, area.columns, area.rows, shown);
 
