@@ -20,24 +20,13 @@ import termios
 import fcntl
 import time
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from terminal_session import FORM, SOURCE, drain
+
 ANCHOR_COMMIT = "e32e5b8"
-FORM = b"AB1CD\rSeattle\r\rWA\r47.6\r122.33\rY"
 ROUNDS = 21
 QUIET = 0.1
 GOAL_PTY = 1.3
 GOAL_TMUX = 1.5
-
-
-def drain(fd, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        ready, _, _ = select.select([fd], [], [], 0.02)
-        if ready:
-            try:
-                os.read(fd, 65536)
-            except OSError:
-                return
 
 
 def until_quiet(fd, start):
@@ -98,24 +87,24 @@ def open_program(program, tmux_socket=None):
     return session
 
 
+def answer_time(session, key, undo, settle):
+    """The time from `key` to the last byte of its answer; `undo` then takes it back."""
+    start = time.perf_counter()
+    os.write(session.fd, key)
+    elapsed = until_quiet(session.fd, start)
+    os.write(session.fd, undo)
+    drain(session.fd, settle)
+    return elapsed
+
+
 def map_frame(session):
     os.write(session.fd, b"w1")
     drain(session.fd, 0.2)
-    start = time.perf_counter()
-    os.write(session.fd, b"\r")
-    elapsed = until_quiet(session.fd, start)
-    os.write(session.fd, b"\x1b")
-    drain(session.fd, 0.3)
-    return elapsed
+    return answer_time(session, b"\r", b"\x1b", 0.3)
 
 
 def echo_round_trip(session):
-    start = time.perf_counter()
-    os.write(session.fd, b"x")
-    elapsed = until_quiet(session.fd, start)
-    os.write(session.fd, b"\x7f")
-    drain(session.fd, 0.05)
-    return elapsed
+    return answer_time(session, b"x", b"\x7f", 0.05)
 
 
 def median(values):
