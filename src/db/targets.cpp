@@ -161,6 +161,10 @@ Station place_station(TargetKind kind, std::string_view text, double latitude_de
     return s;
 }
 
+bool one_word(std::string_view text) {
+    return !text.empty() && text.find_first_of(" \t\n") == std::string_view::npos;
+}
+
 bool exact_call_of_country_file(const TargetSources& sources, const std::string& call) {
     if (sources.cty == nullptr) {
         return false;
@@ -176,7 +180,7 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
                              point->west_longitude_deg);
     }
     const std::string call = upper(text);
-    if (call.empty() || call.find_first_of(" \t\n") != std::string::npos) {
+    if (!one_word(call)) {
         *reason = "not a callsign, a locator or coordinates";
         return std::nullopt;
     }
@@ -276,6 +280,10 @@ std::vector<std::string> group_targets(const std::vector<std::string>& words) {
 std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
                                       std::string* reason) {
     return resolve(text, sources, true, reason);
+}
+
+bool may_need_country_file(std::string_view text) {
+    return one_word(text) && !parse_coordinates(text);
 }
 
 std::optional<Station> resolve_home(std::string_view text, const TargetSources& sources,
