@@ -31,8 +31,14 @@ std::string joined(const std::vector<std::string>& words, std::size_t first, std
 }
 
 template <std::size_t N>
+std::string_view field_view(const std::array<char, N>& field) {
+    return {field.data(),
+            static_cast<std::size_t>(std::find(field.begin(), field.end(), '\0') - field.begin())};
+}
+
+template <std::size_t N>
 std::string field_text(const std::array<char, N>& field) {
-    return std::string(field.data(), std::find(field.begin(), field.end(), '\0'));
+    return std::string(field_view(field));
 }
 
 std::string upper(std::string_view text) {
@@ -186,7 +192,7 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
     }
     const int count = std::clamp(sources.count, 0, kMaxRecords);
     for (int k = 0; k < count; ++k) {
-        if (field_text(sources.records[k].callsign) == call) {
+        if (field_view(sources.records[k].callsign) == call) {
             return record_station(sources.records[k], text, whole_minutes);
         }
     }
