@@ -1,10 +1,14 @@
 // Cost of the country file behind a failed callsign search: reading the shipped cty.dat
 // (once, and again whenever the file changes), and resolving one call to a record of a
 // full 700-record table, which every not-found callsign search pays; and the same with the
-// largest file still read (just under 4 MB), once read and searched again and again.
+// largest file still read (just under 4 MB), once read and searched again and again. The
+// lookup row prints its ratio to a plain Python dict resolver (bench/cty_dict.py) run
+// beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +58,65 @@ void BM_ResolveCallToRecord(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResolveCallToRecord)->Unit(benchmark::kMicrosecond);
+
+// The same calls for both sides of the lookup row: plain calls of many entities, call-area
+// and region records, alias prefixes and a WAE-only entity.
+constexpr std::array kLookupCalls = {"JA1ABC", "UA0ABC", "K4ABC",  "DL1ABC", "VE2ABC", "KH7XYZ",
+                                     "7J1ABC", "IT9ABC", "G4ABC",  "VK2ABC", "ZS6ABC", "PY2ABC",
+                                     "LU1ABC", "OH2ABC", "SM5ABC", "9M8AB"};
+
+// A plain Python dict resolver over the same files (bench/cty_dict.py), in microseconds
+// per call; 0 when python3 cannot run it.
+double python_dict_us() {
+    std::string command = "python3 " + std::string(TALVOREN_SOURCE_DIR) + "/bench/cty_dict.py " +
+                          TALVOREN_SOURCE_DIR + "/data/sources/cty.dat " + TALVOREN_SOURCE_DIR +
+                          "/data/location.dat";
+    for (const char* call : kLookupCalls) {
+        command += std::string(" ") + call;
+    }
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return 0.0;
+    }
+    double us = 0.0;
+    if (std::fscanf(pipe, "%lf", &us) != 1) {
+        us = 0.0;
+    }
+    ::pclose(pipe);
+    return us;
+}
+
+// A callsign to its prefix record among the shipped location.dat, as talvoren-qrb and the
+// search resolve it (goal: no slower than the dict resolver, ratio at most 1); and the same
+// examining every record, as it was resolved before the index.
+template <auto lookup>
+void BM_CallToPrefixRecord(benchmark::State& state) {
+    CtyError error{};
+    const CtyTable table = parse_cty(shipped_cty(), &error).value();
+    std::ifstream in(std::string(TALVOREN_SOURCE_DIR) + "/data/location.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<locations> records(bytes.size() / sizeof(locations));
+    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(locations));
+    const int count = static_cast<int>(records.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const char* typed : kLookupCalls) {
+            const auto call = cty_find_call(table, typed);
+            benchmark::DoNotOptimize(lookup(table, *call, records.data(), count));
+        }
+    }
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
+    const double us = spent.count() / static_cast<double>(std::max<std::int64_t>(
+                                          1, state.iterations() * std::ssize(kLookupCalls)));
+    const double anchor_us = python_dict_us();
+    state.counters["us_per_call"] = us;
+    state.counters["python_dict_us"] = anchor_us;
+    state.counters["ratio"] = anchor_us > 0.0 ? us / anchor_us : 0.0;
+    state.counters["goal_ratio"] = 1.0;
+}
+BENCHMARK(BM_CallToPrefixRecord<prefix_record>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallToPrefixRecord<prefix_record_by_scan>)->Unit(benchmark::kMicrosecond);
 
 // A folder of its own holding the shipped file grown with exact calls to just under the
 // limit, the current directory while it lives.

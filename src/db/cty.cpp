@@ -83,6 +83,10 @@ bool continent_code(std::string_view field) {
     return std::find(kContinents.begin(), kContinents.end(), field) != kContinents.end();
 }
 
+bool is_override_open(char c) {
+    return c == '(' || c == '[' || c == '<' || c == '{' || c == '~';
+}
+
 bool callsign_chars(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return is_upper(to_upper(c)) || is_digit(c) || c == '/';
@@ -95,6 +99,13 @@ class Reader {
     Reader(std::string_view text, CtyError& error) : text_(text), error_(error) {}
 
     std::optional<CtyTable> run() {
+        // Every alias ends at a ',', a ';' or a line end: room for them all at once spares
+        // the table's growth, the larger part of reading the file.
+        const auto ends = static_cast<std::size_t>(std::count_if(
+            text_.begin(), text_.end(), [](char c) { return c == ',' || c == ';' || c == '\n'; }));
+        table_.prefixes.reserve(ends);
+        table_.exact.reserve(ends);
+        table_.aliases.reserve(ends / 4);
         while (next_line()) {
             const std::string_view line = trim(line_);
             if (line.empty()) {
@@ -183,31 +194,29 @@ class Reader {
 
     // The aliases of the last entity, over as many lines as it takes, up to ';'.
     bool alias_list() {
-        std::string token;
         for (;;) {
             if (!next_line()) {
                 return fail("the last entity's prefix list does not end with ';'");
             }
-            for (const char c : line_) {
-                if (c == ',' || c == ';') {
-                    if (!alias(trim(token))) {
-                        return false;
-                    }
-                    token.clear();
-                    if (c == ';') {
-                        // Nothing but blanks may follow on the line.
-                        return trim(line_.substr(line_.find(';') + 1)).empty() ||
-                               fail("text after ';'");
-                    }
-                } else {
-                    token += c;
+            // Each alias is the text between separators, a line end also ending one.
+            std::size_t start = 0;
+            for (std::size_t k = 0; k < line_.size(); ++k) {
+                const char c = line_[k];
+                if (c != ',' && c != ';') {
+                    continue;
+                }
+                if (!alias(trim(line_.substr(start, k - start)))) {
+                    return false;
+                }
+                start = k + 1;
+                if (c == ';') {
+                    // Nothing but blanks may follow on the line.
+                    return trim(line_.substr(start)).empty() || fail("text after ';'");
                 }
             }
-            // A line end also ends an alias.
-            if (!alias(trim(token))) {
+            if (!alias(trim(line_.substr(start)))) {
                 return false;
             }
-            token.clear();
         }
     }
 
@@ -221,7 +230,8 @@ class Reader {
         if (p.exact) {
             token.remove_prefix(1);
         }
-        const std::size_t call_end = std::min(token.find_first_of("([<{~"), token.size());
+        const std::size_t call_end = static_cast<std::size_t>(
+            std::find_if(token.begin(), token.end(), is_override_open) - token.begin());
         const std::string text = upper(token.substr(0, call_end));
         if (!callsign_chars(text) || !copy_text(p.text, text)) {
             return fail("a prefix empty, too long or with odd characters");

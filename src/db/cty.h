@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,11 +57,16 @@ struct CtyFirst {
     std::int32_t dxcc;
 };
 
+struct PrefixIndex;
+
 struct CtyTable {
     std::vector<CtyEntity> entities;
     std::vector<CtyPrefix> prefixes;                    // in file order
     std::unordered_map<std::string, CtyFirst> exact;    // whole callsigns
     std::unordered_map<std::string, CtyFirst> aliases;  // prefixes
+    // prefix_record's index of the records it was last given, kept with the table it was
+    // built against.
+    mutable std::shared_ptr<const PrefixIndex> prefix_index;
 };
 
 struct CtyError {

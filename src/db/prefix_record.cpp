@@ -1,9 +1,14 @@
 #include "db/prefix_record.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,44 +66,167 @@ Claim claim_of(const CtyTable& cty, const std::string& r, std::int16_t entity) {
     return stem == primary || alias_of(cty, stem, entity, !e.wae_only) ? Claim::area : Claim::none;
 }
 
+// A record that stands for an entity, and how.
+struct Claimant {
+    std::int16_t record;
+    Claim claim;
+    bool primary;          // the entity's primary prefix itself
+    std::string callsign;  // upper case
+};
+
+// Who wins among the records that stand for the call's entity: the record's place in the
+// ranking, and the record.
+struct Best {
+    std::int16_t record = -1;
+    std::tuple<std::size_t, bool, bool, bool, std::size_t, bool, std::size_t> rank{};
+};
+
+// A claimant of the call's own entity, or of the DXCC entity it lies in, weighed against the
+// best so far.
+void weigh(const CtyCall& call, const Claimant& c, bool own_entity, Best& best) {
+    const std::string& r = c.callsign;
+    const bool area = call.area_digit != '\0' && r.back() == call.area_digit;
+    const bool fits = call.location.starts_with(r);
+    // A record of another call area stands for that area only.
+    if (c.claim == Claim::area && !area && !fits) {
+        return;
+    }
+    // One the call begins with that goes on past its area digit (UA0A for UA0ABC) names a
+    // region within the area.
+    const bool past = fits && call.area_at != std::string::npos && r.size() > call.area_at + 1;
+    // Of the records the call begins with, the longest; of the others, the primary.
+    const auto rank = std::make_tuple(past ? r.size() : 0, area, fits, own_entity,
+                                      fits ? r.size() : 0, c.primary, r.size());
+    if (best.record < 0 || rank > best.rank) {
+        best.record = c.record;
+        best.rank = rank;
+    }
+}
+
+Claimant claimant(const CtyTable& cty, const locations* table, int k, std::int16_t entity) {
+    std::string r = upper_field(table[k].callsign.data(), table[k].callsign.size());
+    const Claim claim = claim_of(cty, r, entity);
+    const bool primary = is_primary(cty, r, entity);
+    return {static_cast<std::int16_t>(k), claim, primary, std::move(r)};
+}
+
+// The callsign field as one number, to tell cheaply whether a table still holds the records
+// an index was built from.
+std::uint64_t callsign_key(const locations& r) {
+    // One load of the record's first eight bytes, the field and the city's first byte
+    // masked off (the record is little-endian); seven byte-wide copies would stall the
+    // check on every record.
+    static_assert(sizeof r.callsign == 7 && sizeof(locations) >= 8);
+    std::uint64_t key = 0;
+    std::memcpy(&key, &r, sizeof key);
+    return key & 0x00ff'ffff'ffff'ffffULL;
+}
+
+}  // namespace
+
+// The records that stand for each entity, built from the callsigns of one record table: a
+// record claims an entity only as its primary prefix or through the entity an alias prefix
+// of its own callsign names, so the others are never examined.
+struct PrefixIndex {
+    std::vector<std::uint64_t> callsigns;          // callsign_key of the records it was built from
+    std::vector<std::vector<Claimant>> by_entity;  // in table order
+};
+
+namespace {
+
+bool built_from(const PrefixIndex& index, const locations* table, int count) {
+    if (index.callsigns.size() != static_cast<std::size_t>(count)) {
+        return false;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (index.callsigns[static_cast<std::size_t>(k)] != callsign_key(table[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const PrefixIndex> build_index(const CtyTable& cty, const locations* table,
+                                               int count) {
+    auto index = std::make_shared<PrefixIndex>();
+    index->callsigns.resize(static_cast<std::size_t>(count));
+    index->by_entity.resize(cty.entities.size());
+    std::unordered_map<std::string, std::vector<std::int16_t>> by_primary;
+    for (std::size_t e = 0; e < cty.entities.size(); ++e) {
+        by_primary[primary_of(cty, static_cast<std::int16_t>(e))].push_back(
+            static_cast<std::int16_t>(e));
+    }
+    for (int k = 0; k < count; ++k) {
+        index->callsigns[static_cast<std::size_t>(k)] = callsign_key(table[k]);
+        const std::string r = upper_field(table[k].callsign.data(), table[k].callsign.size());
+        std::vector<std::int16_t> claimed = {cty_prefix_entity(cty, r, true),
+                                             cty_prefix_entity(cty, r, false)};
+        if (const auto it = by_primary.find(r); it != by_primary.end()) {
+            claimed.insert(claimed.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(claimed.begin(), claimed.end());
+        claimed.erase(std::unique(claimed.begin(), claimed.end()), claimed.end());
+        for (const std::int16_t e : claimed) {
+            if (e < 0) {
+                continue;
+            }
+            if (Claimant c = claimant(cty, table, k, e); c.claim != Claim::none) {
+                index->by_entity[static_cast<std::size_t>(e)].push_back(std::move(c));
+            }
+        }
+    }
+    return index;
+}
+
+const std::vector<Claimant>& claimants(const PrefixIndex& index, std::int16_t entity) {
+    static const std::vector<Claimant> none;
+    return entity < 0 ? none : index.by_entity[static_cast<std::size_t>(entity)];
+}
+
 }  // namespace
 
 std::int16_t prefix_record(const CtyTable& cty, const CtyCall& call, const locations* table,
                            int count) {
-    const std::array<std::int16_t, 2> entities = {call.entity, call.dxcc};
-    std::int16_t best = -1;
-    std::tuple<std::size_t, bool, bool, bool, std::size_t, bool, std::size_t> best_rank{};
-    for (int k = 0; k < count; ++k) {
-        const std::string r = upper_field(table[k].callsign.data(), table[k].callsign.size());
-        for (std::size_t which = 0; which < entities.size(); ++which) {
-            const std::int16_t entity = entities[which];
-            if (entity < 0 || (which == 1 && entity == call.entity)) {
-                continue;
+    // Built again whenever the records differ from those it was built from: loaded, added,
+    // changed, deleted or sorted.
+    if (!cty.prefix_index || !built_from(*cty.prefix_index, table, count)) {
+        cty.prefix_index = build_index(cty, table, count);
+    }
+    const auto& own = claimants(*cty.prefix_index, call.entity);
+    const auto& dxcc =
+        claimants(*cty.prefix_index, call.dxcc == call.entity ? std::int16_t{-1} : call.dxcc);
+    // Both lists in table order, as a scan meets the records; a record of both stands for
+    // the call's own entity.
+    Best best;
+    auto a = own.begin();
+    auto b = dxcc.begin();
+    while (a != own.end() || b != dxcc.end()) {
+        if (b == dxcc.end() || (a != own.end() && a->record <= b->record)) {
+            if (b != dxcc.end() && b->record == a->record) {
+                ++b;
             }
-            const Claim claim = claim_of(cty, r, entity);
-            if (claim == Claim::none) {
-                continue;
-            }
-            const bool area = call.area_digit != '\0' && r.back() == call.area_digit;
-            const bool fits = call.location.starts_with(r);
-            // A record of another call area stands for that area only.
-            if (claim == Claim::area && !area && !fits) {
-                break;
-            }
-            // One the call begins with that goes on past its area digit (UA0A for UA0ABC)
-            // names a region within the area.
-            const bool past =
-                fits && call.area_at != std::string::npos && r.size() > call.area_at + 1;
-            // Of the records the call begins with, the longest; of the others, the primary.
-            const auto rank =
-                std::make_tuple(past ? r.size() : 0, area, fits, which == 0, fits ? r.size() : 0,
-                                is_primary(cty, r, entity), r.size());
-            if (best < 0 || rank > best_rank) {
-                best = static_cast<std::int16_t>(k);
-                best_rank = rank;
-            }
-            break;
+            weigh(call, *a++, true, best);
+        } else {
+            weigh(call, *b++, false, best);
         }
     }
-    return best;
+    return best.record;
+}
+
+std::int16_t prefix_record_by_scan(const CtyTable& cty, const CtyCall& call, const locations* table,
+                                   int count) {
+    const std::int16_t dxcc = call.dxcc == call.entity ? std::int16_t{-1} : call.dxcc;
+    Best best;
+    for (int k = 0; k < count; ++k) {
+        for (const std::int16_t entity : {call.entity, dxcc}) {
+            if (entity < 0) {
+                continue;
+            }
+            if (const Claimant c = claimant(cty, table, k, entity); c.claim != Claim::none) {
+                weigh(call, c, entity == call.entity, best);
+                break;
+            }
+        }
+    }
+    return best.record;
 }

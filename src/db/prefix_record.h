@@ -18,3 +18,8 @@
 // the primary prefix, the longer; then the record first in the table. Case is ignored.
 std::int16_t prefix_record(const CtyTable& cty, const CtyCall& call, const locations* table,
                            int count);
+
+// The same by examining every record: what the index prefix_record keeps with cty must
+// agree with.
+std::int16_t prefix_record_by_scan(const CtyTable& cty, const CtyCall& call, const locations* table,
+                                   int count);

@@ -31,8 +31,14 @@ std::string joined(const std::vector<std::string>& words, std::size_t first, std
 }
 
 template <std::size_t N>
+std::string_view field_view(const std::array<char, N>& field) {
+    return {field.data(),
+            static_cast<std::size_t>(std::find(field.begin(), field.end(), '\0') - field.begin())};
+}
+
+template <std::size_t N>
 std::string field_text(const std::array<char, N>& field) {
-    return std::string(field.data(), std::find(field.begin(), field.end(), '\0'));
+    return std::string(field_view(field));
 }
 
 std::string upper(std::string_view text) {
@@ -161,6 +167,10 @@ Station place_station(TargetKind kind, std::string_view text, double latitude_de
     return s;
 }
 
+bool one_word(std::string_view text) {
+    return !text.empty() && text.find_first_of(" \t\n") == std::string_view::npos;
+}
+
 bool exact_call_of_country_file(const TargetSources& sources, const std::string& call) {
     if (sources.cty == nullptr) {
         return false;
@@ -176,13 +186,13 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
                              point->west_longitude_deg);
     }
     const std::string call = upper(text);
-    if (call.empty() || call.find_first_of(" \t\n") != std::string::npos) {
+    if (!one_word(call)) {
         *reason = "not a callsign, a locator or coordinates";
         return std::nullopt;
     }
     const int count = std::clamp(sources.count, 0, kMaxRecords);
     for (int k = 0; k < count; ++k) {
-        if (field_text(sources.records[k].callsign) == call) {
+        if (field_view(sources.records[k].callsign) == call) {
             return record_station(sources.records[k], text, whole_minutes);
         }
     }
@@ -276,6 +286,10 @@ std::vector<std::string> group_targets(const std::vector<std::string>& words) {
 std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
                                       std::string* reason) {
     return resolve(text, sources, true, reason);
+}
+
+bool may_need_country_file(std::string_view text) {
+    return one_word(text) && !parse_coordinates(text);
 }
 
 std::optional<Station> resolve_home(std::string_view text, const TargetSources& sources,

@@ -66,6 +66,10 @@ std::string next_target(const std::vector<std::string>& words, std::size_t& at);
 std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
                                       std::string* reason);
 
+// Whether resolving text may consult the country file: anything but coordinates and text
+// that is no target at all.
+bool may_need_country_file(std::string_view text);
+
 // The home station as a target names it: like resolve_target, but in the record's own
 // degrees, the home station being never rounded.
 std::optional<Station> resolve_home(std::string_view text, const TargetSources& sources,

@@ -2,6 +2,7 @@
 // data files and computation. It only reads.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,14 @@ std::optional<Station> home_of(const QrbOptions& options, const TargetSources& s
     return home_station_of(home);
 }
 
+bool uses_country_file(const QrbOptions& options) {
+    if (options.home && may_need_country_file(*options.home)) {
+        return true;
+    }
+    return std::any_of(options.targets.begin(), options.targets.end(),
+                       [](const std::string& t) { return may_need_country_file(t); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,14 +119,17 @@ int main(int argc, char** argv) {
                      "; callsigns are looked up in the records before it");
         }
     }
+    // Coordinates alone never need the country file, so such a run does not read it.
     std::optional<CtyTable> cty;
-    CtyError cty_error{};
-    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, &cty_error);
-    if (cty_outcome == CtyRead::damaged) {
-        complain("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " +
-                 cty_error.what + "); full callsigns are looked up in location.dat only");
-    } else if (cty_outcome == CtyRead::unreadable) {
-        complain("cty.dat cannot be read; full callsigns are looked up in location.dat only");
+    if (uses_country_file(*options)) {
+        CtyError cty_error{};
+        const CtyRead cty_outcome = read_cty_file("cty.dat", cty, &cty_error);
+        if (cty_outcome == CtyRead::damaged) {
+            complain("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " +
+                     cty_error.what + "); full callsigns are looked up in location.dat only");
+        } else if (cty_outcome == CtyRead::unreadable) {
+            complain("cty.dat cannot be read; full callsigns are looked up in location.dat only");
+        }
     }
     const TargetSources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
                                 cty.has_value()};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -212,6 +213,60 @@ TEST(PrefixRecordTable, ARegionRecordOfTheUsersOwnBeatsTheAreasRecord) {
         ASSERT_TRUE(call) << typed;
         EXPECT_EQ(prefix_record(*cty, *call, table.data(), 3), want) << typed;
     }
+}
+
+// Calls of every shape cty.dat gives: each exact call, and each prefix as a call with and
+// without an area digit of its own, portable both ways and moved to a call area.
+std::vector<std::string> calls_of(const CtyTable& cty) {
+    std::vector<std::string> calls;
+    for (const CtyPrefix& p : cty.prefixes) {
+        const std::string text = p.text.data();
+        if (p.exact) {
+            calls.push_back(text);
+            continue;
+        }
+        const bool digit = text.back() >= '0' && text.back() <= '9';
+        calls.push_back(text + (digit ? "ABC" : "1ABC"));
+        calls.push_back(text + (digit ? "AA" : "0AB"));
+        calls.push_back(text + "/W1AW");
+        calls.push_back("DL1ABC/" + text);
+        calls.push_back(text + (digit ? "XY/7" : "9XY/3"));
+    }
+    return calls;
+}
+
+TEST(PrefixRecordTable, TheIndexAgreesWithExaminingEveryRecord) {
+    const auto cty = shipped_cty();
+    ASSERT_TRUE(cty);
+    std::vector<locations> table = shipped_records();
+    const std::vector<std::string> calls = calls_of(*cty);
+    ASSERT_GT(calls.size(), 50000u);
+    // The shipped records, then the same sorted otherwise, fewer, and one changed: the index
+    // follows each table it is given.
+    const auto agree = [&](const char* table_name) {
+        const int count = static_cast<int>(table.size());
+        int found = 0;
+        for (const std::string& typed : calls) {
+            const auto call = cty_find_call(*cty, typed);
+            if (!call) {
+                continue;
+            }
+            const int want = prefix_record_by_scan(*cty, *call, table.data(), count);
+            ASSERT_EQ(prefix_record(*cty, *call, table.data(), count), want)
+                << typed << " in " << table_name;
+            found += want >= 0;
+        }
+        EXPECT_GT(found, static_cast<int>(calls.size() / 4)) << table_name;
+    };
+    agree("the shipped records");
+    std::reverse(table.begin(), table.end());
+    agree("the records reversed");
+    table.resize(table.size() / 2);
+    agree("half the records");
+    for (locations& r : table) {
+        r.callsign[0] = r.callsign[0] == 'W' ? 'K' : r.callsign[0];
+    }
+    agree("the W records renamed");
 }
 
 }  // namespace

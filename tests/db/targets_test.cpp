@@ -121,6 +121,15 @@ std::optional<CtyTable> shipped_cty() {
     return parse_cty(text, &error);
 }
 
+TEST(Targets, OnlyCallsignsAndLocatorsMayNeedTheCountryFile) {
+    for (const char* text : {"JA1ABC", "w1aw/4", "FN31pr", "KG44WW", "JA"}) {
+        EXPECT_TRUE(may_need_country_file(text)) << text;
+    }
+    for (const char* text : {"51.5N 0.12W", "-33.87,151.21", "47 36 N 122 20 W", "", "JA 1"}) {
+        EXPECT_FALSE(may_need_country_file(text)) << text;
+    }
+}
+
 TEST(Targets, ResolvesInTheProgramsOrderThenTheCountryFilesPosition) {
     const auto cty = shipped_cty();
     ASSERT_TRUE(cty.has_value());

@@ -21,6 +21,24 @@ for want in "KH7XYZ = KH6," "UA0ABC = UA0A," "KH6ABC/2 = W2," "VE2/W5GED = VE2,"
   grep -qF -- "$want" <<<"$out" || fail "talvoren-qrb does not say \"$want\": $out"
 done
 
+# A damaged cty.dat is only read, and warned about, by a run with a target that may need it.
+mv cty.dat good-cty.dat
+printf 'Testland: 05: 08: NA: 37.60: 91.87\n' >cty.dat
+for targets in "51.5N 0.12W" "-33.87,151.21|FN31pr" "JA1ABC|JA" "JA|51.5N 0.12W"; do
+  IFS='|' read -r -a words <<<"$targets"
+  bounded "$qrb" --home "$seattle" "${words[@]}" >out.txt 2>err.txt || true
+  [ -s out.txt ] || fail "talvoren-qrb answered nothing for $targets: $(cat err.txt)"
+  case $targets in
+    *[A-Z][A-Z]*) grep -qF "cty.dat is damaged (line" err.txt ||
+                    fail "talvoren-qrb does not call cty.dat damaged for $targets: $(cat err.txt)" ;;
+    *) [ ! -s err.txt ] || fail "talvoren-qrb read cty.dat for $targets: $(cat err.txt)" ;;
+  esac
+done
+bounded "$qrb" --home JA "51.5N 0.12W" >out.txt 2>err.txt || true
+grep -qF "cty.dat is damaged (line" err.txt ||
+  fail "talvoren-qrb does not call cty.dat damaged for a callsign home: $(cat err.txt)"
+mv good-cty.dat cty.dat
+
 # A FIFO with no writer: nothing waits on it, and it counts as a damaged cty.dat.
 rm cty.dat
 mkfifo cty.dat
