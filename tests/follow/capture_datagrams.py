@@ -7,8 +7,9 @@ grid for it, a QSO logged through the Log QSO dialog, Replay, heartbeats of both
 Close (JTDX takes no Close and is ended by its pid).
 
 Writes each kept datagram to DATA_DIR as NAME.bin and to CORPUS_DIR as NAME, and each
-program's whole session to DATA_DIR as PROGRAM-session.rec: per datagram the milliseconds
-since the first one and the length (both big-endian quint32), then its bytes. Fails when an
+program's whole session to DATA_DIR as PROGRAM-session.rec (per datagram the milliseconds
+since the first one and the length, both big-endian quint32, then its bytes) and to
+CORPUS_DIR as PROGRAM-session (the datagrams back to back). Fails when an
 expected datagram does not come. The window positions are those of a fresh configuration on
 a 1280 x 1024 screen.
 """
@@ -51,11 +52,14 @@ def status_with_call(call):
     return lambda d: peer.kind_of(d) == peer.STATUS and field_text(d, 1) == call
 
 
-def write_session(name, receiver):
+def write_session(program, receiver):
     first = receiver.received[0][0]
-    with open(os.path.join(data_dir, name), "wb") as f:
+    with open(os.path.join(data_dir, program + "-session.rec"), "wb") as f:
         for at, datagram, _ in receiver.received:
             f.write(struct.pack(">II", round((at - first) * 1000), len(datagram)) + datagram)
+    # The fuzz target cuts its input into datagrams at each magic.
+    with open(os.path.join(corpus_dir, program + "-session"), "wb") as f:
+        f.write(b"".join(datagram for _, datagram, _ in receiver.received))
 
 
 def capture_wsjtx():
@@ -119,7 +123,7 @@ def capture_wsjtx():
         keep("wsjtx-close", expect(got, peer.CLOSE, "Close"))
         if not wsjtx.wait(10):
             sys.exit("capture failed: WSJT-X did not end after Close")
-    write_session("wsjtx-session.rec", receiver)
+    write_session("wsjtx", receiver)
     receiver.close()
 
 
@@ -156,7 +160,7 @@ def capture_jtdx():
         got = receiver.collect(2, until=lambda d: peer.kind_of(d) == peer.STATUS)
         keep("jtdx-status-replay", expect(got, peer.STATUS, "JTDX Status after Replay"))
         receiver.collect(17, until=lambda d: peer.kind_of(d) == peer.HEARTBEAT)
-    write_session("jtdx-session.rec", receiver)
+    write_session("jtdx", receiver)
     receiver.close()
 
 
