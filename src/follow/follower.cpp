@@ -1,8 +1,5 @@
 #include "follow/follower.h"
 
-#include <poll.h>
-
-#include <algorithm>
 #include <utility>
 
 namespace follow {
@@ -31,13 +28,6 @@ void Follower::poll(Clock::time_point now, std::vector<Event>& events) {
         feed(tracker_, datagram, now, events);
     }
     tick(tracker_, now, events);
-}
-
-void Follower::wait(Clock::time_point until) const {
-    const Clock::time_point end = std::min(until, next_due());
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
-    pollfd readable{listener_.fd(), POLLIN, 0};
-    ::poll(&readable, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60000)));
 }
 
 }  // namespace follow

@@ -1,6 +1,6 @@
 // Following WSJT-X or JTDX: the listener and the tracker together, for the program's loop or
-// a thread of its own. poll() never waits, so a loop that also reads keys calls it whenever
-// fd() is readable or next_due() has come; a thread may wait() between polls instead.
+// a thread of its own. poll() never waits: a loop that also reads keys waits on fd() beside
+// them, until next_due() at the latest, and polls whenever either comes.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,6 @@ class Follower {
     // Reads the datagrams waiting, each taken as come at `now`, then ticks; appends what
     // happened to `events`.
     void poll(Clock::time_point now, std::vector<Event>& events);
-
-    // Waits until a datagram comes, the tracker has something due, or `until`.
-    void wait(Clock::time_point until) const;
 
     int fd() const { return listener_.fd(); }
     Clock::time_point next_due() const { return follow::next_due(tracker_); }

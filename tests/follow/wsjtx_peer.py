@@ -151,6 +151,27 @@ class Peer:
                 self.xvfb.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
 
+    def udp_port(self, seconds):
+        """The port of the one UDP socket the program holds, found by its pid; the port its
+        datagrams come from and its requests go to. None when there is none in `seconds`."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            inodes = set()
+            try:
+                for fd in os.listdir(f"/proc/{self.pid}/fd"):
+                    target = os.readlink(f"/proc/{self.pid}/fd/{fd}")
+                    if target.startswith("socket:["):
+                        inodes.add(target[len("socket:["):-1])
+            except OSError:
+                pass  # a descriptor closed while being read, or the program gone
+            with open("/proc/net/udp") as table:
+                for line in table.readlines()[1:]:
+                    fields = line.split()
+                    if fields[9] in inodes:
+                        return int(fields[1].split(":")[1], 16)
+            time.sleep(0.1)
+        return None
+
     def click(self, x, y):
         """A click at (x, y) of its screen (1280 x 1024), where a fresh configuration puts
         the window at the top left."""
