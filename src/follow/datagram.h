@@ -72,7 +72,7 @@ enum class Fault : std::uint8_t {
     none,
     short_header,  // fewer bytes than magic, schema and type
     wrong_magic,
-    cut_field,     // ends inside a number, or inside the id
+    cut_field,      // ends inside a number, or inside the id
     text_too_long,  // a text's length runs past the datagram's end (0xfffffffe among them)
     time_spec,      // a date and time with a time zone, whose length is not known
 };

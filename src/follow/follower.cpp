@@ -7,8 +7,7 @@ namespace follow {
 Follower::Follower(UdpListener listener, Timing timing)
     : listener_(std::move(listener)), tracker_(make_tracker(timing)) {}
 
-std::optional<Follower> Follower::open(const UdpSource& source, Timing timing,
-                                       std::string* error) {
+std::optional<Follower> Follower::open(const UdpSource& source, Timing timing, std::string* error) {
     auto listener = UdpListener::open(source, error);
     if (!listener) {
         return std::nullopt;

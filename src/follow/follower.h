@@ -27,8 +27,7 @@ class Follower {
   public:
     // Listens at `source`; nothing, with the listener's one-line reason in *error, when it
     // cannot.
-    static std::optional<Follower> open(const UdpSource& source, Timing timing,
-                                        std::string* error);
+    static std::optional<Follower> open(const UdpSource& source, Timing timing, std::string* error);
 
     // Reads the datagrams waiting, each taken as come at `now`, then ticks; appends what
     // happened to `events`.

@@ -15,8 +15,9 @@ template <std::size_t N>
 void copy_upper(std::array<char, N>& field, std::string_view text) {
     field.fill('\0');
     const std::size_t size = std::min(text.size(), N - 1);
-    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size), field.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    std::transform(
+        text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size), field.begin(),
+        [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
 }
 
 template <std::size_t N>
@@ -118,7 +119,8 @@ int place_for_new(const Tracker& t) {
         if (!in.in_use) {
             return static_cast<int>(i);
         }
-        if (in.silent && (best < 0 || in.heard < t.instances[static_cast<std::size_t>(best)].heard)) {
+        if (in.silent &&
+            (best < 0 || in.heard < t.instances[static_cast<std::size_t>(best)].heard)) {
             best = static_cast<int>(i);
         }
     }

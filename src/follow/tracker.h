@@ -59,17 +59,17 @@ struct Instance {
     bool in_use;
     bool silent;
     std::array<char, kIdBytes> id;
-    Clock::time_point heard;   // the last datagram
-    Station pending;           // the DX call and grid of the last Status
-    bool shaped;               // pending.call has the shape of a complete callsign
-    Clock::time_point since;   // when pending last changed
-    Station settled;           // the last station reported; call empty before the first
+    Clock::time_point heard;  // the last datagram
+    Station pending;          // the DX call and grid of the last Status
+    bool shaped;              // pending.call has the shape of a complete callsign
+    Clock::time_point since;  // when pending last changed
+    Station settled;          // the last station reported; call empty before the first
 };
 
 struct Tracker {
     Timing timing;
     std::array<Instance, kMaxInstances> instances;
-    int followed;            // index into instances; -1 for none
+    int followed;             // index into instances; -1 for none
     std::uint64_t untracked;  // datagrams of instances beyond kMaxInstances
 };
 

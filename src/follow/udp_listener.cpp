@@ -98,7 +98,8 @@ std::optional<UdpListener> UdpListener::open(const UdpSource& source, std::strin
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EADDRINUSE && !multicast) {
             *error = "UDP port " + std::to_string(source.port) + " on " +
-                     address_text(source.address) + " is taken by another program; to share WSJT-X's datagrams with it, send "
+                     address_text(source.address) +
+                     " is taken by another program; to share WSJT-X's datagrams with it, send "
                      "them to a multicast group and follow wsjtx:239.255.0.1:" +
                      std::to_string(source.port);
         } else if (errno == EADDRINUSE) {

@@ -59,22 +59,22 @@ struct Expected {
 // comes with a null grid; JTDX's heartbeat has no revision; 14074000 Hz is 20 m FT8, and
 // 14075500 Hz the Tx frequency 1500 Hz above it.
 const Expected kCaptured[] = {
-    {"wsjtx-heartbeat.bin", Kind::heartbeat, 0, 2, "WSJT-X", kMissing, kMissing, kMissing,
+    {"wsjtx-heartbeat.bin", Kind::heartbeat, 0, 2, "WSJT-X", kMissing, kMissing, kMissing, kMissing,
+     kMissing, std::nullopt, 3, "2.6.1", ""},
+    {"wsjtx-heartbeat-schema3.bin", Kind::heartbeat, 0, 3, "WSJT-X", kMissing, kMissing, kMissing,
      kMissing, kMissing, std::nullopt, 3, "2.6.1", ""},
-    {"wsjtx-heartbeat-schema3.bin", Kind::heartbeat, 0, 3, "WSJT-X", kMissing, kMissing,
-     kMissing, kMissing, kMissing, std::nullopt, 3, "2.6.1", ""},
-    {"wsjtx-status-startup-first.bin", Kind::status, 1, 2, "WSJT-X", "FT8", kNull, kNull,
-     "DL1ABC", "JO62", 0, std::nullopt, kMissing, kMissing},
-    {"wsjtx-status-startup-last.bin", Kind::status, 1, 2, "WSJT-X", "FT8", kNull, kNull,
-     "DL1ABC", "JO62", 14074000, std::nullopt, kMissing, kMissing},
+    {"wsjtx-status-startup-first.bin", Kind::status, 1, 2, "WSJT-X", "FT8", kNull, kNull, "DL1ABC",
+     "JO62", 0, std::nullopt, kMissing, kMissing},
+    {"wsjtx-status-startup-last.bin", Kind::status, 1, 2, "WSJT-X", "FT8", kNull, kNull, "DL1ABC",
+     "JO62", 14074000, std::nullopt, kMissing, kMissing},
     {"wsjtx-status-ja1abc-null-grid.bin", Kind::status, 1, 2, "WSJT-X", "FT8", "JA1ABC", kNull,
      "DL1ABC", "JO62", 14074000, std::nullopt, kMissing, kMissing},
     {"wsjtx-status-ja1abc-pm95.bin", Kind::status, 1, 2, "WSJT-X", "FT8", "JA1ABC", "PM95",
      "DL1ABC", "JO62", 14074000, std::nullopt, kMissing, kMissing},
-    {"wsjtx-status-w1aw-typed-w1a.bin", Kind::status, 1, 2, "WSJT-X", "FT8", "W1A", kNull,
-     "DL1ABC", "JO62", 14074000, std::nullopt, kMissing, kMissing},
-    {"wsjtx-status-typed-j.bin", Kind::status, 1, 2, "WSJT-X", "FT8", "J", kNull, "DL1ABC",
+    {"wsjtx-status-w1aw-typed-w1a.bin", Kind::status, 1, 2, "WSJT-X", "FT8", "W1A", kNull, "DL1ABC",
      "JO62", 14074000, std::nullopt, kMissing, kMissing},
+    {"wsjtx-status-typed-j.bin", Kind::status, 1, 2, "WSJT-X", "FT8", "J", kNull, "DL1ABC", "JO62",
+     14074000, std::nullopt, kMissing, kMissing},
     {"wsjtx-status-schema3.bin", Kind::status, 1, 3, "WSJT-X", "FT8", "JA1ABC", kNull, "DL1ABC",
      "JO62", 14074000, std::nullopt, kMissing, kMissing},
     {"wsjtx-qso-logged.bin", Kind::qso_logged, 5, 2, "WSJT-X", "FT8", "JA1ABC", "", "DL1ABC",
@@ -83,18 +83,18 @@ const Expected kCaptured[] = {
      kMissing, kMissing, std::nullopt, std::nullopt, kMissing, kMissing},
     {"wsjtx-close.bin", Kind::close, 6, 3, "WSJT-X", kMissing, kMissing, kMissing, kMissing,
      kMissing, std::nullopt, std::nullopt, kMissing, kMissing},
-    {"jtdx-heartbeat.bin", Kind::heartbeat, 0, 2, "JTDX", kMissing, kMissing, kMissing,
-     kMissing, kMissing, std::nullopt, 3, "2.2.159", kMissing},
+    {"jtdx-heartbeat.bin", Kind::heartbeat, 0, 2, "JTDX", kMissing, kMissing, kMissing, kMissing,
+     kMissing, std::nullopt, 3, "2.2.159", kMissing},
     {"jtdx-clear.bin", Kind::ignored, 3, 2, "JTDX", kMissing, kMissing, kMissing, kMissing,
      kMissing, std::nullopt, std::nullopt, kMissing, kMissing},
     {"jtdx-status-startup.bin", Kind::status, 1, 2, "JTDX", "FT8", "", "", "DL1ABC", "JO62", 0,
      std::nullopt, kMissing, kMissing},
-    {"jtdx-status-typed-ja1.bin", Kind::status, 1, 2, "JTDX", "FT8", "JA1", "", "DL1ABC",
+    {"jtdx-status-typed-ja1.bin", Kind::status, 1, 2, "JTDX", "FT8", "JA1", "", "DL1ABC", "JO62",
+     14074000, std::nullopt, kMissing, kMissing},
+    {"jtdx-status-ja1abc.bin", Kind::status, 1, 2, "JTDX", "FT8", "JA1ABC", "", "DL1ABC", "JO62",
+     14074000, std::nullopt, kMissing, kMissing},
+    {"jtdx-status-ja1abc-pm95.bin", Kind::status, 1, 2, "JTDX", "FT8", "JA1ABC", "PM95", "DL1ABC",
      "JO62", 14074000, std::nullopt, kMissing, kMissing},
-    {"jtdx-status-ja1abc.bin", Kind::status, 1, 2, "JTDX", "FT8", "JA1ABC", "", "DL1ABC",
-     "JO62", 14074000, std::nullopt, kMissing, kMissing},
-    {"jtdx-status-ja1abc-pm95.bin", Kind::status, 1, 2, "JTDX", "FT8", "JA1ABC", "PM95",
-     "DL1ABC", "JO62", 14074000, std::nullopt, kMissing, kMissing},
     {"jtdx-status-replay.bin", Kind::status, 1, 2, "JTDX", "FT8", "JA1ABC", "PM95", "DL1ABC",
      "JO62", 14074000, std::nullopt, kMissing, kMissing},
     {"jtdx-qso-logged.bin", Kind::qso_logged, 5, 2, "JTDX", "FT8", "JA1ABC", "PM95", "DL1ABC",
@@ -193,8 +193,7 @@ TEST(Datagram, EveryTruncationIsMissingFieldsOrBadNeverMore) {
         }
         // Where fields follow the id, at least the cut right after it reads as the message
         // with its fields missing.
-        EXPECT_GE(good, whole.kind == Kind::close || whole.kind == Kind::ignored ? 0 : 1)
-            << e.file;
+        EXPECT_GE(good, whole.kind == Kind::close || whole.kind == Kind::ignored ? 0 : 1) << e.file;
     }
 }
 
@@ -220,8 +219,8 @@ TEST(Datagram, AStatusCutAfterItsDxCallHasTheCallAndNoGrid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         Fault fault = Fault::none;
-        const Datagram d = parse(Bytes(whole.begin(), whole.begin() + static_cast<long>(c.size)),
-                                 &fault);
+        const Datagram d =
+            parse(Bytes(whole.begin(), whole.begin() + static_cast<long>(c.size)), &fault);
         EXPECT_EQ(d.kind, c.kind);
         EXPECT_EQ(fault, c.fault);
         EXPECT_EQ(shown(d.dx_call), c.dx_call);
@@ -247,7 +246,8 @@ TEST(Datagram, FaultsMakeItBad) {
         {"wrong magic", 0, 0xadbccbdb, Fault::wrong_magic},
         {"magic of the other byte order", 0, 0xdacbbcad, Fault::wrong_magic},
         {"id length 0xfffffffe", 12, 0xfffffffe, Fault::text_too_long},
-        {"id length past the end", 12, static_cast<std::uint32_t>(status.size()), Fault::text_too_long},
+        {"id length past the end", 12, static_cast<std::uint32_t>(status.size()),
+         Fault::text_too_long},
         {"DX call length 0xfffffffe", 37, 0xfffffffe, Fault::text_too_long},
         {"DX call length 0x7fffffff", 37, 0x7fffffff, Fault::text_too_long},
         {"DX call length one past the end", 37, static_cast<std::uint32_t>(status.size() - 41 + 1),
@@ -295,10 +295,10 @@ TEST(Datagram, ATextThatDoesNotFitItsFieldIsUnfitAndTheRestStillRead) {
         const char* shown;
     };
     const Case cases[] = {
-        {"VP2E/W1ABCDE/QRPP", "VP2E/W1ABCDE/QRPP"},     // 17 characters fit
-        {"VP2E/W1ABCDEF/QRPP", "VP2E/W1ABCDEF/QRPP"},   // 18, the most
-        {"VP2E/W1ABCDEFG/QRPP", "<unfit>"},             // 19 do not
-        {std::string("JA1\0ABC", 7), "<unfit>"},        // a NUL byte inside
+        {"VP2E/W1ABCDE/QRPP", "VP2E/W1ABCDE/QRPP"},    // 17 characters fit
+        {"VP2E/W1ABCDEF/QRPP", "VP2E/W1ABCDEF/QRPP"},  // 18, the most
+        {"VP2E/W1ABCDEFG/QRPP", "<unfit>"},            // 19 do not
+        {std::string("JA1\0ABC", 7), "<unfit>"},       // a NUL byte inside
         {"", ""},
     };
     for (const Case& c : cases) {

@@ -176,8 +176,8 @@ TEST(UdpListener, AUnicastPortAlreadyTakenIsRefusedInOneLineNamingPortAndMultica
 
 TEST(UdpListener, AMulticastGroupIsSharedByEveryListenerThatJoinsIt) {
     std::string error;
-    const auto group = follow::parse_wsjtx_source(
-        "wsjtx:239.255.71.21:" + std::to_string(free_port()), &error);
+    const auto group =
+        follow::parse_wsjtx_source("wsjtx:239.255.71.21:" + std::to_string(free_port()), &error);
     ASSERT_TRUE(group) << error;
     auto first = open(*group);
     auto second = open(*group);

@@ -230,12 +230,12 @@ TEST(Tracker, SilenceAfterThreeMissedHeartbeatsAndBackWhenHeard) {
 TEST(Tracker, ASilentInstanceKeepsItsStation) {
     follow::Timing quick;
     quick.silence = 5s;
-    EXPECT_EQ(run({{0ms, status("WSJT-X", "JA1ABC")},
-                   // Killed and started again: its start-up Status has the same call.
-                   {20000ms, status("WSJT-X", "JA1ABC")}},
-                  quick),
-              (Lines{"WSJT-X settled JA1ABC followed", "WSJT-X silent", "WSJT-X back",
-                     "WSJT-X silent"}));
+    EXPECT_EQ(
+        run({{0ms, status("WSJT-X", "JA1ABC")},
+             // Killed and started again: its start-up Status has the same call.
+             {20000ms, status("WSJT-X", "JA1ABC")}},
+            quick),
+        (Lines{"WSJT-X settled JA1ABC followed", "WSJT-X silent", "WSJT-X back", "WSJT-X silent"}));
 }
 
 TEST(Tracker, CloseIsReportedAtOnceAndTheInstanceForgotten) {
@@ -295,8 +295,8 @@ TEST(Tracker, DatagramsWithoutAUsableIdChangeNothing) {
 Lines run_session(const char* name) {
     std::vector<Step> steps;
     for (const auto& arrival : testing_support::captured_session(name)) {
-        steps.push_back({std::chrono::milliseconds(arrival.at_ms),
-                         follow::parse_datagram(arrival.datagram)});
+        steps.push_back(
+            {std::chrono::milliseconds(arrival.at_ms), follow::parse_datagram(arrival.datagram)});
     }
     return run(steps);
 }
