@@ -36,12 +36,6 @@ def check(ok, what):
         print("FAIL:", what)
 
 
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class Probe:
     """The probe's process and the lines it printed, read by a thread as they come."""
 
@@ -88,7 +82,7 @@ def step(probe, line, seconds, what):
     return ok
 
 
-port = free_port()
+port = peer.free_udp_port()
 probe = Probe(port)
 sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 sender.bind(("127.0.0.1", 0))

@@ -56,6 +56,13 @@ def kind_of(datagram):
     return struct.unpack(">I", datagram[8:12])[0] if len(datagram) >= 12 else None
 
 
+def free_udp_port():
+    """A UDP port of 127.0.0.1 that was free a moment ago."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 def tools_missing(program):
     return [t for t in (program, "Xvfb") if shutil.which(t) is None]
 
