@@ -125,7 +125,8 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
             }
             return i + 1 < args.size() ? &args[++i] : nullptr;
         };
-        const bool flag = arg == "-h" || arg == "--help" || arg == "--grid" || arg == "--borders";
+        const bool flag = arg == "-h" || arg == "--help" || arg == "--grid" || arg == "--borders" ||
+                          arg == "--verbose";
         if (flag && attached) {
             return fail("unknown option " + args[i]);
         }
@@ -137,6 +138,8 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
             o.grid = true;
         } else if (arg == "--borders") {
             o.borders = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--paper" || arg == "--size" || arg == "-u" || arg == "--units" ||
                    arg == "--unit" || arg == "--home" || arg == "--to" || arg == "--date") {
             const std::string* v = value();

@@ -18,6 +18,7 @@ struct MapOptions {
     int size_px = 0;
     MapUnit unit = MapUnit::km;
     bool grid = false, borders = false, help = false;
+    bool verbose = false;  // names the files used on standard error
     std::optional<std::string> home;
     std::vector<std::string> to;
     std::optional<std::string> date;

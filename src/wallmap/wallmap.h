@@ -39,6 +39,7 @@ struct WallmapRequest {
     std::vector<MapPlace> targets;   // great-circle lines from home
     std::vector<MapPlace> prefixes;  // the database's stations, labelled where there is room
     std::string date;                // YYYY-MM-DD, shown and kept as the file's date
+    std::string country_file;        // the cty.dat used, named in the title block; empty: none
 };
 
 // The PNG's width and height in pixels for the request.
