@@ -8,6 +8,7 @@ import json
 import math
 import os
 import pty
+import re
 import shutil
 import socket
 import struct
@@ -111,9 +112,16 @@ def angle_apart(a, b):
     return min(d, 360 - d)
 
 
+def alone(home):
+    """The environment of a run that sees only its own folder's files: a HOME without
+    TALVOREN, and no shipped copies."""
+    return dict(os.environ, HOME=home, TALVOREN_SHIPPED_DATA="off")
+
+
 class QrbTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="talvoren-qrb-")
+        self.env = alone(os.path.join(self.dir, "nobody"))
         with open(os.path.join(self.dir, "location.dat"), "wb") as f:
             f.write(b"".join(record(*r) for r in RECORDS))
         with open(os.path.join(self.dir, "HOMEQTH.DAT"), "wb") as f:
@@ -124,8 +132,8 @@ class QrbTest(unittest.TestCase):
         shutil.rmtree(self.dir)
 
     def run_qrb(self, *args, cwd=None):
-        return subprocess.run([QRB, *args], cwd=cwd or self.dir, capture_output=True, text=True,
-                              timeout=30)
+        return subprocess.run([QRB, *args], cwd=cwd or self.dir, env=self.env,
+                              capture_output=True, text=True, timeout=30)
 
     def test_agrees_with_geod_on_every_row(self):
         for home_args, home, words, target, between in TABLE:
@@ -318,7 +326,9 @@ class QrbTest(unittest.TestCase):
             self.assertIn(text, run.stdout)
         run = self.run_qrb("--version")
         self.assertEqual(run.returncode, 0)
-        self.assertRegex(run.stdout, r"^talvoren-qrb \(Talvoren\) \d+\.\d+\n$")
+        # The shipped cty.dat in the folder: its release and where it lies.
+        self.assertRegex(run.stdout, r"^talvoren-qrb \(Talvoren\) \d+\.\d+\ncty\.dat 2023-05-02 \(" +
+                         re.escape(os.path.realpath(self.dir)) + r"\)\n$")
 
     def test_only_reads_and_writes_no_control_codes(self):
         def snapshot():
@@ -373,7 +383,7 @@ class TurnTest(unittest.TestCase):
         shutil.rmtree(cls.dir)
 
     def run_qrb(self, *args, rotator=None, stderr=subprocess.PIPE):
-        env = dict(os.environ)
+        env = alone(os.path.join(self.dir, "nobody"))
         env.pop("TALVOREN_ROTATOR", None)
         if rotator is not None:
             env["TALVOREN_ROTATOR"] = rotator
