@@ -140,7 +140,7 @@ void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout&
     if (!request.country_file.empty()) {
         // Above the credits, below the last row of paths.
         text_right(cr, right, l.height - l.margin - 1.5 * unit,
-                   "Callsigns by the country file " + request.country_file);
+                   "Country file " + request.country_file);
     }
     text_right(cr, right, l.height - l.margin,
                "Land and borders: Natural Earth 1:50m (public domain). Made with Talvoren.");
