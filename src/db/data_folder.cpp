@@ -162,8 +162,10 @@ CountryFile load_country_file(const DataFiles& files) {
             continue;
         }
         country.tried.push_back(path);
+        // One that cannot be opened (in a folder closed to this user, say) may be of any
+        // date, so it is not said to be passed over.
         Candidate c = read(path);
-        if (c.outcome != CtyRead::missing) {
+        if (c.outcome != CtyRead::missing && c.outcome != CtyRead::unreadable) {
             found.push_back(std::move(c));
         }
     }
@@ -176,7 +178,7 @@ CountryFile load_country_file(const DataFiles& files) {
         if (country.table) {
             return country;
         }
-        country.passed.push_back({c.path, c.version, country.outcome, country.error});
+        country.passed.push_back({c.path, c.version, country.error});
     }
     // None of them can be used.
     country.path.clear();
@@ -217,13 +219,9 @@ std::string country_file_text(const CountryFile& country) {
 }
 
 std::string passed_copy_text(const CtyCopy& copy) {
-    const std::string dated =
-        copy.path + (copy.version ? " (" + cty_version_text(*copy.version) + ")" : "");
-    if (copy.outcome == CtyRead::damaged) {
-        return dated + " is damaged (line " + std::to_string(copy.error.line) + ": " +
-               copy.error.what + ") and passed over";
-    }
-    return dated + " cannot be read and is passed over";
+    return copy.path + (copy.version ? " (" + cty_version_text(*copy.version) + ")" : "") +
+           " is damaged (line " + std::to_string(copy.error.line) + ": " + copy.error.what +
+           ") and passed over";
 }
 
 std::string with_location_folders(const std::string& text, const DataFiles& files) {

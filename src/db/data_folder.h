@@ -41,11 +41,10 @@ DataFiles find_data_files(const DataPlaces& places);
 // From the environment.
 DataFiles find_data_files();
 
-// A copy of cty.dat passed over: damaged, or not to be read.
+// A damaged copy of cty.dat passed over.
 struct CtyCopy {
     std::string path;
     std::optional<int> version;
-    CtyRead outcome;
     CtyError error;
 };
 
@@ -65,7 +64,7 @@ struct CountryFile {
 // The user's folder's cty.dat when there is one, as the program uses its own folder's;
 // otherwise the newest by version of ~/TALVOREN's, the shipped ones and Debian's (on equal
 // dates the first of them, a copy without a version the oldest), passing over a damaged one
-// for the next.
+// for the next. One that cannot be opened, or a folder by that name, is left out unsaid.
 CountryFile load_country_file(const DataFiles& files);
 
 // "cty.dat 2023-05-02 (FOLDER)", "cty.dat without a version (FOLDER)", what is wrong with

@@ -297,6 +297,20 @@ const Choice kChoices[] = {
 
 INSTANTIATE_TEST_SUITE_P(Copies, CountryFileChoice, ::testing::ValuesIn(kChoices));
 
+TEST_F(Places, ACopyThatCannotBeOpenedIsLeftOutUnsaid) {
+    places_.talvoren_home = current().string();
+    fs::create_directory(talvoren() / "cty.dat");
+    write_file(shipped() / "cty.dat", dated("20230502"));
+    const CountryFile country = load_country_file(find_data_files(places_));
+    EXPECT_EQ(country.path, (shipped() / "cty.dat").string());
+    EXPECT_TRUE(country.passed.empty());
+    // In the user's folder it is the one used, and cannot be read, as in the program.
+    fs::create_directory(current() / "cty.dat");
+    const CountryFile own = load_country_file(find_data_files(places_));
+    EXPECT_EQ(own.outcome, CtyRead::unreadable);
+    EXPECT_EQ(country_file_text(own), "cty.dat unreadable (" + current().string() + ")");
+}
+
 TEST_F(Places, TheCopyUsedIsNamed) {
     places_.talvoren_home = current().string();
     const DataFiles files = find_data_files(places_);
