@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -19,9 +20,18 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-bool usable(const Station& s) {
-    return std::isfinite(s.latitude_deg) && std::isfinite(s.west_longitude_deg) &&
-           std::fabs(s.latitude_deg) <= 90.0 && std::fabs(s.west_longitude_deg) <= 180.0;
+// Whether the record of that callsign that resolution took has coordinates on the earth:
+// rounded to whole minutes a damaged one would pass for a place.
+bool usable_record(const TargetSources& sources, const std::string& callsign) {
+    for (int k = 0; k < std::clamp(sources.count, 0, kMaxRecords); ++k) {
+        const locations& r = sources.records[k];
+        if (std::string_view(r.callsign.data(), strnlen(r.callsign.data(), r.callsign.size())) ==
+            callsign) {
+            return std::isfinite(r.latitude) && std::isfinite(r.longitude) &&
+                   std::fabs(r.latitude) <= 90.0 && std::fabs(r.longitude) <= 180.0;
+        }
+    }
+    return false;
 }
 
 // The DXCC entity a record's callsign names: the one whose primary prefix it is, else the
@@ -43,7 +53,7 @@ std::optional<Station> record_for(const TargetSources& sources, int entity,
                                   const std::string& prefix) {
     std::string reason;
     const auto found = resolve_target(prefix, sources, &reason);
-    if (!found || found->kind != TargetKind::record || !usable(*found)) {
+    if (!found || found->kind != TargetKind::record || !usable_record(sources, found->callsign)) {
         return std::nullopt;
     }
     if (upper(found->callsign) != upper(prefix) &&
