@@ -42,9 +42,9 @@ constexpr const char* kCty =
     "Aa Shoal:                 14:  37:  EU:   36.15:     5.37:     0.0:  3D2:\n"
     "    3D2;\n";
 
-CtyTable country_file() {
+CtyTable parsed(const char* text) {
     CtyError error{};
-    auto table = parse_cty(kCty, &error);
+    auto table = parse_cty(text, &error);
     EXPECT_TRUE(table.has_value()) << error.line << ": " << error.what;
     return table.value_or(CtyTable{});
 }
@@ -72,7 +72,7 @@ std::vector<std::string> prefixes(const HeadingList& list) {
 }
 
 struct Fixture {
-    CtyTable cty = country_file();
+    CtyTable cty = parsed(kCty);
     std::vector<locations> records;
     HeadingList list(HeadingOrder order, const Station& home = seattle()) {
         const TargetSources sources{records.data(), static_cast<int>(records.size()), &cty,
@@ -177,14 +177,11 @@ TEST(HeadingList, ByBearingTiesGoByPrefix) {
 
     // From the equator at 0 E the bearings to 10N 20E and to 10N 20.0001E differ in the fifth
     // decimal, the later prefix's being the smaller.
-    CtyError error{};
-    const auto hair = parse_cty(
+    const CtyTable hair = parsed(
         "Bee:  1:  1:  AF:  10.00:  -20.0001:  0.0:  BB:\n    BB;\n"
         "Zed:  1:  1:  AF:  10.00:  -20.0000:  0.0:  ZZ:\n    ZZ;\n"
-        "Home: 1:  1:  AF:   0.00:    0.00:    0.0:  HH:\n    HH;\n",
-        &error);
-    ASSERT_TRUE(hair.has_value()) << error.what;
-    const TargetSources none{nullptr, 0, &*hair, false, true};
+        "Home: 1:  1:  AF:   0.00:    0.00:    0.0:  HH:\n    HH;\n");
+    const TargetSources none{nullptr, 0, &hair, false, true};
     std::string reason;
     const Station equator = resolve_home("0 0", none, &reason).value();
     const HeadingList tied = heading_list(equator, none, HeadingOrder::bearing);
@@ -196,16 +193,13 @@ TEST(HeadingList, ByBearingTiesGoByPrefix) {
 }
 
 TEST(HeadingList, PrefixOrderFoldsCase) {
-    CtyError error{};
-    const auto cty = parse_cty(
+    const CtyTable cty = parsed(
         "A:  1:  1:  AF:  1.00:  1.00:  0.0:  3D2/r:\n    =3D2R;\n"
         "B:  1:  1:  AF:  1.00:  1.00:  0.0:  3D2/C:\n    =3D2C;\n"
         "C:  1:  1:  AF:  1.00:  1.00:  0.0:  3DA:\n    3DA;\n"
         "D:  1:  1:  AF:  1.00:  1.00:  0.0:  3D2:\n    3D2;\n"
-        "E:  1:  1:  AF:  1.00:  1.00:  0.0:  1A:\n    1A;\n",
-        &error);
-    ASSERT_TRUE(cty.has_value()) << error.what;
-    const TargetSources sources{nullptr, 0, &*cty, false, true};
+        "E:  1:  1:  AF:  1.00:  1.00:  0.0:  1A:\n    1A;\n");
+    const TargetSources sources{nullptr, 0, &cty, false, true};
     EXPECT_EQ(prefixes(heading_list(seattle(), sources, HeadingOrder::prefix)),
               (std::vector<std::string>{"1A", "3D2", "3D2/C", "3D2/r", "3DA"}));
 }
