@@ -227,8 +227,10 @@ class HeadingList(unittest.TestCase):
         self.made("headings.pdf", "--paper", "a4")
         info = subprocess.run(["pdfinfo", "headings.pdf"], cwd=self.dir, capture_output=True,
                               text=True, check=True).stdout
-        # 340 rows, two columns to a page: 84 to a column under the title block, 95 on the
-        # next page (the sums are in heading_list_test.cpp).
+        # 340 rows, two columns to a page. By hand, with one note at the foot (rows of 1.33
+        # hundredths of the width, heading_list_test.cpp has the sums for two): on A4 rows of
+        # 2.793 mm from 41.5 or 10 mm down to 280.175 mm: 85 and 96 rows to a column, one of
+        # them the header, so 168 + 190 entities on two pages.
         self.assertRegex(info, r"(?m)^Pages: +2$")
         self.assertRegex(info, r"(?m)^Page size: +595.276 x 841.89 pts \(A4\)$")
         self.assertRegex(info, r"(?m)^Title: +Beam headings for W7XYZ$")
@@ -247,7 +249,8 @@ class HeadingList(unittest.TestCase):
                                                 "mi", "utc_offset"))
             self.assertRegex(flat, re.escape(row["prefix"]) + r" [^°]*? " + re.escape(numbers),
                              row["prefix"])
-        # Letter is shorter: 75 and 86 to a column, so three pages.
+        # Letter is shorter: rows of 2.8715 mm from 42.385 or 10 mm down to 262.38 mm, 76 and 87
+        # to a column with the header, 150 + 172 entities on two pages, so three.
         self.made("letter.pdf", "--paper", "letter")
         info = subprocess.run(["pdfinfo", "letter.pdf"], cwd=self.dir, capture_output=True,
                               text=True, check=True).stdout
