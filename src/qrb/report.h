@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "db/paths.h"
 #include "db/targets.h"
-#include "qrb/paths.h"
 
 enum class DistanceUnit { mi, km };
 
