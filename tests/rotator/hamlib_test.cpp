@@ -74,7 +74,8 @@ class Statuses {
 };
 
 std::unique_ptr<rotator::Link> hamlib_link(const std::string& setting, Statuses* statuses,
-                                           rotator::Timing timing = {}) {
+                                           rotator::Timing timing = {},
+                                           rotator::Antenna antenna = {}) {
     rotator::ParsedSetting parsed = rotator::parse_setting(setting);
     EXPECT_TRUE(parsed.device) << parsed.error;
     return std::make_unique<rotator::Link>(
@@ -82,7 +83,7 @@ std::unique_ptr<rotator::Link> hamlib_link(const std::string& setting, Statuses*
         [](std::string* error) {
             return rotator::load_module_device(TALVOREN_ROTATOR_MODULE, error);
         },
-        [statuses](const std::string& status) { statuses->add(status); }, timing);
+        [statuses](const std::string& status) { statuses->add(status); }, timing, antenna);
 }
 
 // How long a call into the link took.
@@ -103,6 +104,37 @@ TEST(HamlibRotator, TheDummyRotatorTurnsToTheBearingAndSaysSo) {
     // The dummy turns 6 degrees a second: 13 s to 79 degrees.
     ASSERT_TRUE(statuses.wait_for("rotator: at 79\u00b0", 60s)) << statuses.all();
     EXPECT_NEAR(rotctld.azimuth(), 79.2, 0.5);
+    EXPECT_EQ(link->stop(2000ms), "");
+}
+
+TEST(HamlibRotator, AnAntennaAtAnAngleTurnsTheDummyByItsOffset) {
+    // Mounted 30 degrees clockwise of the reading: the dummy at 0 has it at 30, and 40 is
+    // the dummy's 10.
+    Rotctld rotctld(free_port());
+    Statuses statuses;
+    auto link = hamlib_link("-m 2 -r " + rotctld.address(), &statuses, {1000ms, 30000ms, 200ms, 4},
+                            {30, false});
+    ASSERT_TRUE(statuses.wait_for("rotator: at 30\u00b0", 10s)) << statuses.all();
+    link->point(40);
+    ASSERT_TRUE(statuses.wait_for("rotator: at 40\u00b0", 30s)) << statuses.all();
+    EXPECT_NEAR(rotctld.azimuth(), 10, 0.5);
+    EXPECT_EQ(link->stop(2000ms), "");
+}
+
+TEST(HamlibRotator, AnAntennaThatWorksBothWaysTurnsTheDummyTheShorterWayForEitherPath) {
+    // From 0, 190 is -170 or 190 on the dummy's -180..450, its reciprocal 10: the dummy turns
+    // 10 degrees, not 170, and the reciprocal asked next needs no turn.
+    Rotctld rotctld(free_port());
+    Statuses statuses;
+    auto link = hamlib_link("-m 2 -r " + rotctld.address(), &statuses, {1000ms, 30000ms, 200ms, 4},
+                            {0, true});
+    ASSERT_TRUE(statuses.wait_for("rotator: at 0\u00b0", 10s)) << statuses.all();
+    link->point(190);
+    ASSERT_TRUE(statuses.wait_for("rotator: at 190\u00b0", 30s)) << statuses.all();
+    EXPECT_NEAR(rotctld.azimuth(), 10, 0.5);
+    link->point(10);
+    ASSERT_TRUE(statuses.wait_for("rotator: at 10\u00b0", 10s)) << statuses.all();
+    EXPECT_NEAR(rotctld.azimuth(), 10, 0.5);
     EXPECT_EQ(link->stop(2000ms), "");
 }
 
