@@ -107,35 +107,33 @@ TEST(HamlibRotator, TheDummyRotatorTurnsToTheBearingAndSaysSo) {
     EXPECT_EQ(link->stop(2000ms), "");
 }
 
-TEST(HamlibRotator, AnAntennaAtAnAngleTurnsTheDummyByItsOffset) {
-    // Mounted 30 degrees clockwise of the reading: the dummy at 0 has it at 30, and 40 is
-    // the dummy's 10.
-    Rotctld rotctld(free_port());
-    Statuses statuses;
-    auto link = hamlib_link("-m 2 -r " + rotctld.address(), &statuses, {1000ms, 30000ms, 200ms, 4},
-                            {30, false});
-    ASSERT_TRUE(statuses.wait_for("rotator: at 30\u00b0", 10s)) << statuses.all();
-    link->point(40);
-    ASSERT_TRUE(statuses.wait_for("rotator: at 40\u00b0", 30s)) << statuses.all();
-    EXPECT_NEAR(rotctld.azimuth(), 10, 0.5);
-    EXPECT_EQ(link->stop(2000ms), "");
-}
-
-TEST(HamlibRotator, AnAntennaThatWorksBothWaysTurnsTheDummyTheShorterWayForEitherPath) {
-    // From 0, 190 is -170 or 190 on the dummy's -180..450, its reciprocal 10: the dummy turns
-    // 10 degrees, not 170, and the reciprocal asked next needs no turn.
-    Rotctld rotctld(free_port());
-    Statuses statuses;
-    auto link = hamlib_link("-m 2 -r " + rotctld.address(), &statuses, {1000ms, 30000ms, 200ms, 4},
-                            {0, true});
-    ASSERT_TRUE(statuses.wait_for("rotator: at 0\u00b0", 10s)) << statuses.all();
-    link->point(190);
-    ASSERT_TRUE(statuses.wait_for("rotator: at 190\u00b0", 30s)) << statuses.all();
-    EXPECT_NEAR(rotctld.azimuth(), 10, 0.5);
-    link->point(10);
-    ASSERT_TRUE(statuses.wait_for("rotator: at 10\u00b0", 10s)) << statuses.all();
-    EXPECT_NEAR(rotctld.azimuth(), 10, 0.5);
-    EXPECT_EQ(link->stop(2000ms), "");
+TEST(HamlibRotator, TheDummyTurnsForTheAntennaAsMounted) {
+    // From 0. Mounted 30 degrees clockwise of the reading: the antenna is at 30, and 40 is
+    // the dummy's 10. Working both ways: 190 is -170 or 190 on the dummy's -180..450, its
+    // reciprocal 10, so the dummy turns 10 degrees, not 170, and the reciprocal asked next
+    // needs no turn.
+    const struct {
+        rotator::Antenna antenna;
+        const char* first_status;
+        std::vector<int> bearings_deg;
+    } cases[] = {
+        {{30, false}, "rotator: at 30\u00b0", {40}},
+        {{0, true}, "rotator: at 0\u00b0", {190, 10}},
+    };
+    for (const auto& c : cases) {
+        Rotctld rotctld(free_port());
+        Statuses statuses;
+        auto link = hamlib_link("-m 2 -r " + rotctld.address(), &statuses,
+                                {1000ms, 30000ms, 200ms, 4}, c.antenna);
+        ASSERT_TRUE(statuses.wait_for(c.first_status, 10s)) << statuses.all();
+        for (const int bearing : c.bearings_deg) {
+            link->point(bearing);
+            ASSERT_TRUE(statuses.wait_for("rotator: at " + std::to_string(bearing) + "\u00b0", 30s))
+                << statuses.all();
+            EXPECT_NEAR(rotctld.azimuth(), 10, 0.5) << "for " << bearing;
+        }
+        EXPECT_EQ(link->stop(2000ms), "");
+    }
 }
 
 TEST(HamlibRotator, ARefusedPortIsNotReachable) {
