@@ -438,8 +438,8 @@ class TurnTest(unittest.TestCase):
         at = self.azimuth()
         self.assertLess(angle_apart(at, bearing + 180), 0.6)
         self.assertIn(f"rotator: at {bearing:.0f}\u00b0", run.stderr.decode().splitlines())
-        run, seconds = self.run_qrb("--home", "0 0", "--turn", "lp", target, rotator=rotator,
-                                    antenna=both_ways)
+        run, _ = self.run_qrb("--home", "0 0", "--turn", "lp", target, rotator=rotator,
+                              antenna=both_ways)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertLess(abs(self.azimuth() - at), 0.1)
         self.assertIn(f"rotator: at {(bearing + 180) % 360:.0f}\u00b0",
