@@ -5,8 +5,7 @@
 #include <string>
 
 #include "db/targets.h"
-
-inline constexpr double kKilometresPerMile = 1.609344;
+#include "geo/units.h"
 
 struct Path {
     bool has_bearing;  // false where home and target coincide or are antipodes

@@ -6,6 +6,7 @@
 
 #include "db/match.h"
 #include "db/place_text.h"
+#include "geo/units.h"
 #include "map/map_screen.h"
 #include "map/panel_unit.h"
 #include "platform/console.h"
@@ -27,7 +28,6 @@ constexpr std::array<const char*, 8> final_text = {
 constexpr int kPanelX = 530;
 // Longest destination line that fits beside the disc; a longer one is split in two.
 constexpr std::size_t kOneLine = 27;
-constexpr double kKilometresPerMile = 1.609344;
 
 void panel_line(int y, int color, int size, const char* text) {
     setcolor(color);

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "geo/getpixel_location.h"
+#include "geo/units.h"
 #include "wallmap/map_geometry.h"
 #include "wallmap/wallmap.h"
 
 // The product's earth: 69.048 statute miles to the degree of arc.
-inline constexpr double kKmPerMile = 1.609344;
-inline constexpr double kKmPerDegree = kMilesPerDegree * kKmPerMile;
+inline constexpr double kKmPerDegree = kMilesPerDegree * kKilometresPerMile;
 
 struct Color {
     double r, g, b;
