@@ -143,7 +143,7 @@ CountryFile load_country_file(const DataFiles& files) {
         use(own);
         return country;
     }
-    country.tried.push_back(own.path);
+    std::vector<std::string> looked{own.path};
 
     std::vector<std::string> others;
     const std::string talvoren = user_folder_of_home(files.places.home);
@@ -158,10 +158,10 @@ CountryFile load_country_file(const DataFiles& files) {
     }
     std::vector<Candidate> found;
     for (const std::string& path : others) {
-        if (std::find(country.tried.begin(), country.tried.end(), path) != country.tried.end()) {
+        if (std::find(looked.begin(), looked.end(), path) != looked.end()) {
             continue;
         }
-        country.tried.push_back(path);
+        looked.push_back(path);
         // One that cannot be opened (in a folder closed to this user, say) may be of any
         // date, so it is not said to be passed over.
         Candidate c = read(path);
@@ -181,6 +181,9 @@ CountryFile load_country_file(const DataFiles& files) {
         country.passed.push_back({c.path, c.version, country.error});
     }
     // None of them can be used.
+    for (const std::string& path : looked) {
+        country.tried.push_back(parent_of(path));
+    }
     country.path.clear();
     country.folder.clear();
     country.version.reset();
@@ -211,11 +214,7 @@ std::string country_file_text(const CountryFile& country) {
         case CtyRead::missing:
             break;
     }
-    std::vector<std::string> folders;
-    for (const std::string& path : country.tried) {
-        folders.push_back(parent_of(path));
-    }
-    return "no cty.dat (looked for in " + folder_list(folders) + ")";
+    return "no cty.dat (folders tried: " + folder_list(country.tried) + ")";
 }
 
 std::string passed_copy_text(const CtyCopy& copy) {

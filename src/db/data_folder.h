@@ -58,7 +58,7 @@ struct CountryFile {
     CtyRead outcome;                 // of that copy: read, or why it cannot be used
     CtyError error;                  // after damaged
     std::vector<CtyCopy> passed;     // newer copies that could not be used, newest first
-    std::vector<std::string> tried;  // every copy looked for when the user's folder has none
+    std::vector<std::string> tried;  // where there is none to use: the folders looked in
 };
 
 // The user's folder's cty.dat when there is one, as the program uses its own folder's;
@@ -68,7 +68,7 @@ struct CountryFile {
 CountryFile load_country_file(const DataFiles& files);
 
 // "cty.dat 2023-05-02 (FOLDER)", "cty.dat without a version (FOLDER)", what is wrong with
-// the user's folder's copy, or "no cty.dat (looked for in A, B)".
+// the user's folder's copy, or "no cty.dat (folders tried: A, B)".
 std::string country_file_text(const CountryFile& country);
 
 // One line for a copy passed over: "/usr/share/talvoren/cty.dat (2024-01-01) is damaged

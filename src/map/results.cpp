@@ -6,7 +6,9 @@
 
 #include "db/match.h"
 #include "db/place_text.h"
+#include "geo/units.h"
 #include "map/map_screen.h"
+#include "map/panel_unit.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
@@ -59,13 +61,18 @@ void draw_panel() {
                       there.country.data());
         panel_line(452, 11, 1, part.data());
     }
-    std::snprintf(number.data(), number.size(), "%1.0f Miles", distance);
+    // TALVOREN_UNITS=km: the same line in kilometres, rounded the same way.
+    const bool km = panel_unit().kilometres;
+    const double shown_distance = km ? distance * kKilometresPerMile : distance;
+    std::snprintf(number.data(), number.size(), km ? "%1.0f Kilometers" : "%1.0f Miles",
+                  shown_distance);
     panel_line(464, 10, 1, number.data());
 
     // The same figures for the desktop's task list: "W1 Boston, MA, 79°, 2483 mi".
     std::array<char, 96> title{};
-    std::snprintf(title.data(), title.size(), "%.*s %s, %1.0f\xC2\xB0, %1.0f mi",
-                  field_width(there.callsign), there.callsign.data(), to.data(), bearing, distance);
+    std::snprintf(title.data(), title.size(), "%.*s %s, %1.0f\xC2\xB0, %1.0f %s",
+                  field_width(there.callsign), there.callsign.data(), to.data(), bearing,
+                  shown_distance, km ? "km" : "mi");
     set_screen_title(title.data());
 }
 

@@ -78,12 +78,6 @@ std::string distances(const Path& p, DistanceUnit first) {
     return first == DistanceUnit::km ? km + " " + mi : mi + " " + km;
 }
 
-// A bearing as format prints it; one that would print as 360 is due North and prints as 0.
-std::string bearing_number(const char* format, double bearing_deg) {
-    const std::string text = number(format, bearing_deg);
-    return text == number(format, 360.0) ? number(format, 0.0) : text;
-}
-
 std::string bearing_text(const Path& p) {
     return p.has_bearing ? bearing_number("%.1f", p.bearing_deg) : "-";
 }

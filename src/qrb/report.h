@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "db/paths.h"
 #include "db/targets.h"
-#include "qrb/paths.h"
 
 enum class DistanceUnit { mi, km };
 

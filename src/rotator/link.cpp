@@ -47,8 +47,11 @@ constexpr double kArrived_deg = 0.5;
 
 class Worker {
   public:
-    Worker(std::shared_ptr<Shared> shared, DeviceSetting setting, Timing timing)
-        : shared_(std::move(shared)), setting_(std::move(setting)), timing_(timing) {}
+    Worker(std::shared_ptr<Shared> shared, DeviceSetting setting, Timing timing, Antenna antenna)
+        : shared_(std::move(shared)),
+          setting_(std::move(setting)),
+          timing_(timing),
+          antenna_(antenna) {}
 
     void run(const Link::MakeDevice& make_device) {
         std::string error;
@@ -194,7 +197,7 @@ class Worker {
             lost(why);
             return;
         }
-        say(at_text(at.azimuth));
+        say(at_text(antenna_bearing(at.azimuth, antenna_, std::nullopt)));
     }
 
     void command(double bearing_deg) {
@@ -202,7 +205,7 @@ class Worker {
         Position at{};
         const bool known = call([&] { return device_->get_position(&at); }).empty();
         const Limits limits = device_->limits();
-        Position to{rotator_azimuth(bearing_deg, limits.min_az, limits.max_az,
+        Position to{antenna_azimuth(bearing_deg, antenna_, limits.min_az, limits.max_az,
                                     known ? std::optional<double>(at.azimuth) : std::nullopt),
                     0};
         // A rotator with an elevation axis keeps its elevation.
@@ -239,7 +242,8 @@ class Worker {
         if (std::fabs(at.azimuth - commanded_az_) <= kArrived_deg ||
             still_ >= timing_.still_polls) {
             turning_ = false;
-            say(at_text(at.azimuth));
+            // A bidirectional antenna is said to point the way it was turned for.
+            say(at_text(antenna_bearing(at.azimuth, antenna_, last_target_deg_)));
         }
     }
 
@@ -272,6 +276,7 @@ class Worker {
     std::shared_ptr<Shared> shared_;
     DeviceSetting setting_;
     Timing timing_;
+    Antenna antenna_;
     std::unique_ptr<Device> device_;
     bool open_ = false;
     bool must_pause_ = false;  // a failure came before the next attempt to open
@@ -284,12 +289,13 @@ class Worker {
 
 }  // namespace
 
-Link::Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing)
+Link::Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing,
+           Antenna antenna)
     : shared_(std::make_shared<Shared>()), stuck_(timing.stuck) {
     shared_->report = std::move(report);
     thread_ = std::thread([shared = shared_, setting = std::move(setting),
-                           make_device = std::move(make_device), timing] {
-        Worker worker(shared, setting, timing);
+                           make_device = std::move(make_device), timing, antenna] {
+        Worker worker(shared, setting, timing, antenna);
         worker.run(make_device);
     });
 }

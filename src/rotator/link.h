@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "rotator/azimuth.h"
 #include "rotator/device.h"
 
 namespace rotator {
@@ -30,7 +31,10 @@ class Link {
     // Takes each new status text; called from the link's thread, and from point().
     using Report = std::function<void(const std::string& status)>;
 
-    Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing = {});
+    // Bearings, in point() as in the statuses, are those of `antenna`; the device is sent
+    // and reports the rotator's own azimuth.
+    Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing = {},
+         Antenna antenna = {});
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;

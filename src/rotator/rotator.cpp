@@ -54,11 +54,19 @@ void rotator_start() {
         show_status("rotator: off (bad TALVOREN_ROTATOR)");
         return;
     }
-    if (parsed.device) {
-        r.link.emplace(
-            std::move(*parsed.device),
-            [](std::string* error) { return rotator::load_module_device({}, error); }, show_status);
+    if (!parsed.device) {
+        return;
     }
+    const rotator::ParsedAntenna antenna = rotator::antenna_setting();
+    if (!antenna.error.empty()) {
+        r.farewell = "rotator: off, " + antenna.error;
+        show_status("rotator: off (bad " + antenna.bad_setting + ")");
+        return;
+    }
+    r.link.emplace(
+        std::move(*parsed.device),
+        [](std::string* error) { return rotator::load_module_device({}, error); }, show_status,
+        rotator::Timing{}, antenna.antenna);
 }
 
 void rotator_point(double bearing_deg) {

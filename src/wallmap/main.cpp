@@ -21,6 +21,7 @@
 #include "platform/host/file_handle.h"
 #include "platform/host/file_rewrite.h"
 #include "ui/state.h"
+#include "wallmap/heading_list.h"
 #include "wallmap/options.h"
 #include "wallmap/wallmap.h"
 
@@ -87,6 +88,22 @@ std::string map_date(const MapOptions& options) {
     return buffer;
 }
 
+// Why the beam-heading list cannot be made without the country file it lists.
+std::string without_country_file(const CountryFile& country) {
+    if (country.outcome == CtyRead::missing) {
+        return "--list needs cty.dat, and there is none in this folder (folders tried: " +
+               folder_list(country.tried) + ")";
+    }
+    if (country.outcome == CtyRead::damaged) {
+        return "--list needs cty.dat, which is damaged (line " +
+               std::to_string(country.error.line) + ": " + country.error.what + ")";
+    }
+    return "--list needs cty.dat, which cannot be read";
+}
+
+// The tallest picture cairo makes.
+constexpr long kMaxImageRows = 32767;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,7 +158,9 @@ int main(int argc, char** argv) {
         }
     } else {
         warnings.push_back(with_location_folders(
-            "no location.dat in this folder; the map shows no prefixes", files));
+            options.list ? "no location.dat in this folder; the list aims at cty.dat's points"
+                         : "no location.dat in this folder; the map shows no prefixes",
+            files));
     }
     for (int k = 0; k < records; ++k) {
         const locations& record = destination[k];
@@ -205,6 +224,23 @@ int main(int argc, char** argv) {
                     home->latitude_deg,
                     -home->west_longitude_deg};
 
+    // The beam-heading list instead of the map: the entities of the cty.dat loaded above.
+    std::optional<HeadingList> list;
+    if (options.list) {
+        if (!cty) {
+            return complain(kFailed, without_country_file(country));
+        }
+        list = heading_list(*home, sources, options.by);
+        const long rows =
+            static_cast<long>(png_height(request)) * heading_page_count(request, *list);
+        if (request.format == OutputFormat::png && rows > kMaxImageRows) {
+            return complain(kWrongUse, "--size " + std::to_string(png_width(request)) +
+                                           " makes the list " + std::to_string(rows) +
+                                           " pixels tall, past the " +
+                                           std::to_string(kMaxImageRows) + " a PNG can have");
+        }
+    }
+
     for (const std::string& to : options.to) {
         std::string reason;
         const std::optional<Station> target = resolve_target(to, sources, &reason);
@@ -222,9 +258,11 @@ int main(int argc, char** argv) {
     if (!file.ready()) {
         return complain(kFailed, "cannot write " + options.output + ": " + std::strerror(errno));
     }
-    const bool drawn = render_wallmap(
-        request,
-        [&file](const unsigned char* data, std::size_t bytes) { return file.write(data, bytes); });
+    const ByteSink sink = [&file](const unsigned char* data, std::size_t bytes) {
+        return file.write(data, bytes);
+    };
+    const bool drawn =
+        list ? render_heading_list(request, *list, sink) : render_wallmap(request, sink);
     const int error = errno;
     if (!file.commit(drawn)) {
         return complain(kFailed, "cannot write " + options.output + ": " +

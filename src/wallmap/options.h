@@ -22,6 +22,8 @@ struct MapOptions {
     std::optional<std::string> home;
     std::vector<std::string> to;
     std::optional<std::string> date;
+    bool list = false;  // the beam-heading list instead of the map
+    HeadingOrder by = HeadingOrder::prefix;
 };
 
 // Reads the arguments after the program's name; --help ends the reading. Nothing, with the

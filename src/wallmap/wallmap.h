@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-enum class OutputFormat { pdf, svg, png };
+// txt and csv are for the beam-heading list only.
+enum class OutputFormat { pdf, svg, png, txt, csv };
 enum class MapUnit { km, mi };
+// The beam-heading list's order.
+enum class HeadingOrder { prefix, bearing };
 
 struct PaperSize {
     const char* name;

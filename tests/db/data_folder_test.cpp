@@ -315,7 +315,7 @@ TEST_F(Places, TheCopyUsedIsNamed) {
     places_.talvoren_home = current().string();
     const DataFiles files = find_data_files(places_);
     EXPECT_EQ(country_file_text(load_country_file(files)),
-              "no cty.dat (looked for in " + current().string() + ", " + talvoren().string() +
+              "no cty.dat (folders tried: " + current().string() + ", " + talvoren().string() +
                   ", " + shipped().string() + ", " + debian().string() + ")");
     write_file(shipped() / "cty.dat", damaged("20250101"));
     const CountryFile none = load_country_file(files);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "db/paths.h"
 #include "db/targets.h"
 #include "geo/getpixel_location.h"
 #include "geo/locator.h"
 #include "geo/minutes.h"
 #include "qrb/options.h"
-#include "qrb/paths.h"
 #include "qrb/report.h"
 #include "support/records.h"
 #include "ui/state.h"
