@@ -257,6 +257,13 @@ class UserFolderTest(unittest.TestCase):
                      "cty.dat 2023-05-02 (" + self.talvoren + ")"):
             self.assertIn(want, text)
         self.assertEqual(snapshot(self.talvoren), before)
+        # The beam-heading list too: from ~/TALVOREN's station through its cty.dat.
+        run = self.run_command(MAP, "headings.csv", "--list", "--date", "2026-12-22")
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        with open(os.path.join(self.other, "headings.csv")) as f:
+            rows = f.read().splitlines()
+        self.assertEqual(len(rows), 341)  # a header and the 340 DXCC entities of the release
+        os.remove(os.path.join(self.other, "headings.csv"))
         run = self.run_command(MAP, "x.pdf", "--verbose", "--date", "2026-12-22")
         self.assertEqual(run.stderr.splitlines(), [
             "talvoren-map: folder " + self.talvoren,
