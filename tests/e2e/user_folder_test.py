@@ -21,6 +21,24 @@ MAP = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 SOURCE = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
 SHIPPED_CTY = os.path.join(SOURCE or "", "data", "sources", "cty.dat")
 SHIPPED_LOCATIONS = os.path.join(SOURCE or "", "data", "location.dat")
+DEBIAN_CTY = "/usr/share/hamradio-files/cty.dat"
+
+
+def debian_version():
+    """The release date of Debian's copy ("2023-05-02"), when hamradio-files is installed."""
+    try:
+        found = re.search(rb"=VER(\d{4})(\d{2})(\d{2})[,;\s]", read(DEBIAN_CTY))
+    except OSError:
+        return None
+    return found and b"-".join(found.groups()).decode()
+
+
+def with_debian(used, date):
+    """The copy chosen once Debian's joins in: it wins only by a strictly later date."""
+    theirs = debian_version()
+    if theirs and (date is None or theirs > date):
+        return os.path.dirname(DEBIAN_CTY), theirs
+    return used, date
 
 
 def record(call, city, state, country, lat, lon_west):
@@ -210,7 +228,7 @@ class UserFolderTest(unittest.TestCase):
             with self.subTest(what=what):
                 write(os.path.join(self.talvoren, "cty.dat"), theirs)
                 command, data = self.shipped_command("dist", {"cty.dat": shipped})
-                folder = self.talvoren if used == "talvoren" else data
+                folder, date = with_debian(self.talvoren if used == "talvoren" else data, date)
                 run = self.run_command(command, "--json", "KG44WW", cwd=here, shipped=True)
                 self.assertEqual(run.returncode, 0, run.stderr)
                 got = json.loads(run.stdout)
@@ -230,8 +248,9 @@ class UserFolderTest(unittest.TestCase):
         # Without a version in either: the first, ~/TALVOREN's.
         write(os.path.join(data, "cty.dat"), release("20230502").replace(b"=VER20230502,", b""))
         run = self.run_command(command, "--version", cwd=here, shipped=True)
+        folder, date = with_debian(self.talvoren, None)
         self.assertEqual(run.stdout.splitlines()[1],
-                         "cty.dat without a version (" + self.talvoren + ")")
+                         "cty.dat " + (date or "without a version") + " (" + folder + ")")
 
     def test_the_user_folders_country_file_is_used_whatever_its_date(self):
         write(os.path.join(self.talvoren, "cty.dat"), release("20200101"))
