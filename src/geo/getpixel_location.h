@@ -41,12 +41,29 @@ void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min, st
 struct MapPoint {
     std::int16_t x;
     std::int16_t y;
-    double cosine;  // of the bearing, before it is brought into -1 to 1
-    bool west;      // the point lies West of home
-    bool none;      // the point lies on the home station: bearing 0
+    std::int16_t latitude_min;
+    std::int16_t longitude_min;
 };
 MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min);
 // The bearing in degrees of a point, as getpixel_location sets bearing.
 double map_point_bearing(const MapPoint& point);
+
+// An outline point's pixel before truncation as getpixel_location works it out, and as the
+// closed form that map_point takes where it can gives it: not usable for points too close to
+// home, its antipode or due North or South of home, and for homes at a pole or not numbers;
+// otherwise each value lies within its guard of the first.
+struct MapPosition {
+    double x;
+    double y;
+};
+MapPosition exact_map_position(std::int16_t latitude_min, std::int16_t longitude_min);
+struct ClosedMapPosition {
+    bool usable = false;
+    double x = 0.0;
+    double y = 0.0;
+    double guard_x = 0.0;
+    double guard_y = 0.0;
+};
+ClosedMapPosition closed_map_position(std::int16_t latitude_min, std::int16_t longitude_min);
 // The bearing in degrees of a bearing angle c (radians).
 double bearing_degrees(double c);
