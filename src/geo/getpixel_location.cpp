@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "ui/state.h"
@@ -308,6 +309,81 @@ double edge_distance(double value) {
     return std::min(t, 1.0 - t);
 }
 
+// What the closed form needs of the home station, the tables and the centre, fetched once
+// for many points.
+struct ClosedTerms {
+    const HomeTerms& home;
+    const LatitudeTerms* latitudes;    // from the South pole
+    const LongitudeTerms* longitudes;  // from 180 degrees East
+    QuarterTurnErrors errors;
+    double xc;
+    double yc;
+};
+
+ClosedTerms closed_terms() {
+    static const QuarterTurnErrors errors = quarter_turn_errors();
+    return {home_terms(), latitude_table().data(),      longitude_table().data(),
+            errors,       static_cast<double>(xcenter), static_cast<double>(ycenter)};
+}
+
+// One point by the closed form. The guard of x is guard_x_times_sin_c / sin_c, kept apart so
+// that the renderer need not divide.
+struct Closed {
+    bool usable = false;
+    double x = 0.0;
+    double y = 0.0;
+    double sin_c = 0.0;
+    double guard_x_times_sin_c = 0.0;
+    double guard_y = 0.0;
+};
+
+Closed closed_form(const ClosedTerms& t, std::int16_t latitude_min, std::int16_t longitude_min) {
+    const int west_min = -static_cast<int>(longitude_min);
+    if (!t.home.closed || std::abs(latitude_min) > kMinutesToPole ||
+        std::abs(west_min) > kMinutesToAntimeridian) {
+        return {};
+    }
+    const HomeTerms& home = t.home;
+    const LatitudeTerms& point = t.latitudes[latitude_min + kMinutesToPole];
+    const LongitudeTerms& lon = t.longitudes[west_min + kMinutesToAntimeridian];
+    // l as the steps work it out, which also decides the side; cos l by the sum of angles.
+    double l = home.longitude_rad - lon.w;
+    std::size_t shift = 1;
+    if (l < kMinusPi) {
+        l += kTwoPi;
+        shift = 2;
+    } else if (l > kPi) {
+        l -= kTwoPi;
+        shift = 0;
+    }
+    const double cos_l = home.cos_l[shift] * lon.cos_w + home.sin_l[shift] * lon.sin_w;
+    const double s =
+        std::clamp(home.sin_a * point.sin_b + home.cos_a * point.cos_b * cos_l, -1.0, 1.0);
+    const double sin_d = std::sqrt((1.0 - s) * (1.0 + s));
+    // 1 / (cos a sin d), and 1 / sin d from it.
+    const double inv = 1.0 / (home.cos_a * sin_d);
+    const double inv_sin_d = home.cos_a * inv;
+    const double cos_c = (point.sin_b - home.sin_a * s) * inv;
+    const double sin2_c = (1.0 - cos_c) * (1.0 + cos_c);
+    const double ec = 64.0 * kEps * (inv + inv_sin_d * inv_sin_d);
+    const double sin_c = std::sqrt(sin2_c);
+    const bool west = l < 0.0;
+    const double e = west ? t.errors.west : t.errors.east;
+    const double r = std::acos(s) * kRadiusPerRadian;
+    const double v = r * (sin_c - e * cos_c);
+    const double w = r * (cos_c + e * sin_c);
+    const double common = 4096.0 * kEps * inv_sin_d + 8192.0 * kEps;
+    Closed c;
+    // Also false where a term is not a number.
+    c.usable = sin_d >= kLowestSine && ec * 128.0 <= sin2_c && !(l == 0.0 && home.a == point.b);
+    c.x = west ? t.xc - v : t.xc + v;
+    c.y = t.yc - w;
+    c.sin_c = sin_c;
+    c.guard_x_times_sin_c = 2.0 * r * ec + (common + 2.0 * kEps * std::fabs(t.xc)) * sin_c;
+    c.guard_y = 2.0 * r * ec + common + 2.0 * kEps * std::fabs(t.yc);
+    return c;
+}
+
 }  // namespace
 
 GreatCircle great_circle_from_home(double latitude_deg, double west_longitude_deg) {
@@ -323,58 +399,11 @@ double bearing_degrees(double c) {
 }
 
 ClosedMapPosition closed_map_position(std::int16_t latitude_min, std::int16_t longitude_min) {
-    const HomeTerms& home = home_terms();
-    const int west_min = -static_cast<int>(longitude_min);
-    if (!home.closed || std::abs(latitude_min) > kMinutesToPole ||
-        std::abs(west_min) > kMinutesToAntimeridian) {
+    const Closed c = closed_form(closed_terms(), latitude_min, longitude_min);
+    if (!c.usable) {
         return {};
     }
-    const LatitudeTerms& point =
-        latitude_table()[static_cast<std::size_t>(latitude_min + kMinutesToPole)];
-    const LongitudeTerms& lon =
-        longitude_table()[static_cast<std::size_t>(west_min + kMinutesToAntimeridian)];
-    // l as the steps work it out, which also decides the side; cos l by the sum of angles.
-    double l = home.longitude_rad - lon.w;
-    std::size_t shift = 1;
-    if (l < kMinusPi) {
-        l += kTwoPi;
-        shift = 2;
-    } else if (l > kPi) {
-        l -= kTwoPi;
-        shift = 0;
-    }
-    if (l == 0.0 && home.a == point.b) {
-        return {};
-    }
-    const double cos_l = home.cos_l[shift] * lon.cos_w + home.sin_l[shift] * lon.sin_w;
-    const double s =
-        std::clamp(home.sin_a * point.sin_b + home.cos_a * point.cos_b * cos_l, -1.0, 1.0);
-    const double sin_d = std::sqrt((1.0 - s) * (1.0 + s));
-    if (!(sin_d >= kLowestSine)) {
-        return {};
-    }
-    // 1 / (cos a sin d), and 1 / sin d from it.
-    const double inv = 1.0 / (home.cos_a * sin_d);
-    const double inv_sin_d = home.cos_a * inv;
-    const double cos_c = (point.sin_b - home.sin_a * s) * inv;
-    const double sin2_c = (1.0 - cos_c) * (1.0 + cos_c);
-    const double ec = 64.0 * kEps * (inv + inv_sin_d * inv_sin_d);
-    if (!(ec * 128.0 <= sin2_c)) {
-        return {};
-    }
-    const double sin_c = std::sqrt(sin2_c);
-    static const QuarterTurnErrors errors = quarter_turn_errors();
-    const bool west = l < 0.0;
-    const double e = west ? errors.west : errors.east;
-    const double r = std::acos(s) * kRadiusPerRadian;
-    const double v = r * (sin_c - e * cos_c);
-    const double w = r * (cos_c + e * sin_c);
-    const double xc = xcenter;
-    const double yc = ycenter;
-    const double common = 4096.0 * kEps * inv_sin_d + 8192.0 * kEps;
-    return {true, west ? xc - v : xc + v, yc - w,
-            2.0 * r * ec / sin_c + common + 2.0 * kEps * std::fabs(xc),
-            2.0 * r * ec + common + 2.0 * kEps * std::fabs(yc)};
+    return {true, c.x, c.y, c.guard_x_times_sin_c / c.sin_c, c.guard_y};
 }
 
 MapPosition exact_map_position(std::int16_t latitude_min, std::int16_t longitude_min) {
@@ -383,16 +412,28 @@ MapPosition exact_map_position(std::int16_t latitude_min, std::int16_t longitude
 }
 
 // The bearing is left to map_point_bearing: the map renderer needs it for few of its points.
-MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min) {
-    const ClosedMapPosition c = closed_map_position(latitude_min, longitude_min);
-    // The values stay within 16 bits and far inside the range of int.
-    if (c.usable && std::fabs(c.x) < 30000.0 && std::fabs(c.y) < 30000.0 &&
-        edge_distance(c.x) > c.guard_x && edge_distance(c.y) > c.guard_y) {
-        return {static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), latitude_min,
-                longitude_min};
+void map_points(std::span<MapPoint> points) {
+    const ClosedTerms terms = closed_terms();
+    for (MapPoint& p : points) {
+        const Closed c = closed_form(terms, p.latitude_min, p.longitude_min);
+        // The values stay within 16 bits and far inside the range of int.
+        if (c.usable && std::fabs(c.x) < 30000.0 && std::fabs(c.y) < 30000.0 &&
+            edge_distance(c.x) * c.sin_c > c.guard_x_times_sin_c &&
+            edge_distance(c.y) > c.guard_y) {
+            p.x = static_cast<std::int16_t>(c.x);
+            p.y = static_cast<std::int16_t>(c.y);
+        } else {
+            const Projection exact = project(p.latitude_min, p.longitude_min);
+            p.x = exact.x;
+            p.y = exact.y;
+        }
     }
-    const Projection p = project(latitude_min, longitude_min);
-    return {p.x, p.y, latitude_min, longitude_min};
+}
+
+MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min) {
+    MapPoint p{0, 0, latitude_min, longitude_min};
+    map_points(std::span(&p, 1));
+    return p;
 }
 
 double map_point_bearing(const MapPoint& point) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // The program's own values of pi and its multiples; every angle uses these, not full
 // precision, so that pixels come out as the map has always drawn them.
@@ -45,6 +46,9 @@ struct MapPoint {
     std::int16_t longitude_min;
 };
 MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min);
+// The pixels of many points, each as map_point gives it, from their latitude_min and
+// longitude_min.
+void map_points(std::span<MapPoint> points);
 // The bearing in degrees of a point, as getpixel_location sets bearing.
 double map_point_bearing(const MapPoint& point);
 

@@ -142,8 +142,9 @@ void draw_outlines(std::FILE* infile) {
     std::array<MapPoint, RecordReader::kBlock> points;
     for (std::span<const Record> block = records.next(); !block.empty(); block = records.next()) {
         for (std::size_t i = 0; i < block.size(); ++i) {
-            points[i] = map_point(field(block[i], 2), field(block[i], 4));
+            points[i] = {0, 0, field(block[i], 2), field(block[i], 4)};
         }
+        map_points(std::span(points).first(block.size()));
         for (std::size_t i = 0; i < block.size(); ++i) {
             const MapPoint& point = points[i];
             const int x = point.x;
