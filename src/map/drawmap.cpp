@@ -138,8 +138,17 @@ void draw_outlines(std::FILE* infile) {
     bool first = true;
     RecordReader records(infile);
     // The points of a block are projected together, one after the other without drawing in
-    // between, so that the processor works on several at once.
+    // between, so that the processor works on several at once; the short lines between them
+    // are drawn as polylines, each as long as it runs.
     std::array<MapPoint, RecordReader::kBlock> points;
+    std::array<PixelPoint, RecordReader::kBlock> polyline;
+    std::size_t polyline_length = 0;
+    const auto draw_polyline = [&] {
+        if (polyline_length != 0) {
+            lineto_each(std::span(polyline).first(polyline_length));
+            polyline_length = 0;
+        }
+    };
     for (std::span<const Record> block = records.next(); !block.empty(); block = records.next()) {
         for (std::size_t i = 0; i < block.size(); ++i) {
             points[i] = {0, 0, field(block[i], 2), field(block[i], 4)};
@@ -155,11 +164,13 @@ void draw_outlines(std::FILE* infile) {
             first = false;
             bool swept = false;
             if (pen_up) {
+                draw_polyline();
                 putpixel(x, y, kOutlineColor);
                 moveto(x, y);
             } else if (std::abs(x - lastx) < kJumpPixels && std::abs(y - lasty) < kJumpPixels) {
-                lineto(x, y);
+                polyline[polyline_length++] = {x, y};
             } else {
+                draw_polyline();
                 const double radius = centre_distance(lastx, lasty);
                 const std::int32_t newx = x;
                 const std::int32_t newy = y;
@@ -183,6 +194,7 @@ void draw_outlines(std::FILE* infile) {
             last = point;
             last_bearing_known = swept;
         }
+        draw_polyline();
     }
 }
 
