@@ -326,18 +326,21 @@ ClosedTerms closed_terms() {
             errors,       static_cast<double>(xcenter), static_cast<double>(ycenter)};
 }
 
-// One point by the closed form. The guard of x is guard_x_times_sin_c / sin_c, kept apart so
-// that the renderer need not divide.
-struct Closed {
-    bool usable = false;
-    double x = 0.0;
-    double y = 0.0;
+// The closed form of one point in three steps, so that a batch can take each step for many
+// points in turn (the arc cosine between the other two): the bearing's cosine and sine, the
+// central angle d = acos s, then the pixel and its guards.
+struct Bearing {
+    double s = 1.0;  // cos d
+    double cos_c = 0.0;
     double sin_c = 0.0;
-    double guard_x_times_sin_c = 0.0;
-    double guard_y = 0.0;
+    double ec = 0.0;         // how far apart the two ways' bearing cosines may lie
+    double inv_sin_d = 0.0;  // 1 / sin d
+    bool west = false;
+    bool usable = false;
 };
 
-Closed closed_form(const ClosedTerms& t, std::int16_t latitude_min, std::int16_t longitude_min) {
+Bearing closed_bearing(const ClosedTerms& t, std::int16_t latitude_min,
+                       std::int16_t longitude_min) {
     const int west_min = -static_cast<int>(longitude_min);
     if (!t.home.closed || std::abs(latitude_min) > kMinutesToPole ||
         std::abs(west_min) > kMinutesToAntimeridian) {
@@ -357,31 +360,47 @@ Closed closed_form(const ClosedTerms& t, std::int16_t latitude_min, std::int16_t
         shift = 0;
     }
     const double cos_l = home.cos_l[shift] * lon.cos_w + home.sin_l[shift] * lon.sin_w;
-    const double s =
-        std::clamp(home.sin_a * point.sin_b + home.cos_a * point.cos_b * cos_l, -1.0, 1.0);
-    const double sin_d = std::sqrt((1.0 - s) * (1.0 + s));
+    Bearing b;
+    b.s = std::clamp(home.sin_a * point.sin_b + home.cos_a * point.cos_b * cos_l, -1.0, 1.0);
+    const double sin_d = std::sqrt((1.0 - b.s) * (1.0 + b.s));
     // 1 / (cos a sin d), and 1 / sin d from it.
     const double inv = 1.0 / (home.cos_a * sin_d);
-    const double inv_sin_d = home.cos_a * inv;
-    const double cos_c = (point.sin_b - home.sin_a * s) * inv;
-    const double sin2_c = (1.0 - cos_c) * (1.0 + cos_c);
-    const double ec = 64.0 * kEps * (inv + inv_sin_d * inv_sin_d);
-    const double sin_c = std::sqrt(sin2_c);
-    const bool west = l < 0.0;
-    const double e = west ? t.errors.west : t.errors.east;
-    const double r = std::acos(s) * kRadiusPerRadian;
-    const double v = r * (sin_c - e * cos_c);
-    const double w = r * (cos_c + e * sin_c);
-    const double common = 4096.0 * kEps * inv_sin_d + 8192.0 * kEps;
-    Closed c;
+    b.inv_sin_d = home.cos_a * inv;
+    b.cos_c = (point.sin_b - home.sin_a * b.s) * inv;
+    const double sin2_c = (1.0 - b.cos_c) * (1.0 + b.cos_c);
+    b.ec = 64.0 * kEps * (inv + b.inv_sin_d * b.inv_sin_d);
+    b.sin_c = std::sqrt(sin2_c);
+    b.west = l < 0.0;
     // Also false where a term is not a number.
-    c.usable = sin_d >= kLowestSine && ec * 128.0 <= sin2_c && !(l == 0.0 && home.a == point.b);
-    c.x = west ? t.xc - v : t.xc + v;
-    c.y = t.yc - w;
-    c.sin_c = sin_c;
-    c.guard_x_times_sin_c = 2.0 * r * ec + (common + 2.0 * kEps * std::fabs(t.xc)) * sin_c;
-    c.guard_y = 2.0 * r * ec + common + 2.0 * kEps * std::fabs(t.yc);
-    return c;
+    b.usable = sin_d >= kLowestSine && b.ec * 128.0 <= sin2_c && !(l == 0.0 && home.a == point.b);
+    return b;
+}
+
+// The pixel by the closed form, before truncation, and its guards. The guard of x is
+// guard_x_times_sin_c / sin_c, kept apart so that the renderer need not divide.
+struct Closed {
+    double x = 0.0;
+    double y = 0.0;
+    double guard_x_times_sin_c = 0.0;
+    double guard_y = 0.0;
+};
+
+Closed closed_pixel(const ClosedTerms& t, const Bearing& b, double d) {
+    const double e = b.west ? t.errors.west : t.errors.east;
+    const double r = d * kRadiusPerRadian;
+    const double v = r * (b.sin_c - e * b.cos_c);
+    const double w = r * (b.cos_c + e * b.sin_c);
+    const double common = 4096.0 * kEps * b.inv_sin_d + 8192.0 * kEps;
+    return {b.west ? t.xc - v : t.xc + v, t.yc - w,
+            2.0 * r * b.ec + (common + 2.0 * kEps * std::fabs(t.xc)) * b.sin_c,
+            2.0 * r * b.ec + common + 2.0 * kEps * std::fabs(t.yc)};
+}
+
+// The closed form's pixel, truncated, where it truncates as the steps' does.
+bool clear_of_edges(const Bearing& b, const Closed& c) {
+    // The values stay within 16 bits and far inside the range of int.
+    return b.usable && std::fabs(c.x) < 30000.0 && std::fabs(c.y) < 30000.0 &&
+           edge_distance(c.x) * b.sin_c > c.guard_x_times_sin_c && edge_distance(c.y) > c.guard_y;
 }
 
 }  // namespace
@@ -399,11 +418,13 @@ double bearing_degrees(double c) {
 }
 
 ClosedMapPosition closed_map_position(std::int16_t latitude_min, std::int16_t longitude_min) {
-    const Closed c = closed_form(closed_terms(), latitude_min, longitude_min);
-    if (!c.usable) {
+    const ClosedTerms terms = closed_terms();
+    const Bearing b = closed_bearing(terms, latitude_min, longitude_min);
+    if (!b.usable) {
         return {};
     }
-    return {true, c.x, c.y, c.guard_x_times_sin_c / c.sin_c, c.guard_y};
+    const Closed c = closed_pixel(terms, b, std::acos(b.s));
+    return {true, c.x, c.y, c.guard_x_times_sin_c / b.sin_c, c.guard_y};
 }
 
 MapPosition exact_map_position(std::int16_t latitude_min, std::int16_t longitude_min) {
@@ -414,18 +435,29 @@ MapPosition exact_map_position(std::int16_t latitude_min, std::int16_t longitude
 // The bearing is left to map_point_bearing: the map renderer needs it for few of its points.
 void map_points(std::span<MapPoint> points) {
     const ClosedTerms terms = closed_terms();
-    for (MapPoint& p : points) {
-        const Closed c = closed_form(terms, p.latitude_min, p.longitude_min);
-        // The values stay within 16 bits and far inside the range of int.
-        if (c.usable && std::fabs(c.x) < 30000.0 && std::fabs(c.y) < 30000.0 &&
-            edge_distance(c.x) * c.sin_c > c.guard_x_times_sin_c &&
-            edge_distance(c.y) > c.guard_y) {
-            p.x = static_cast<std::int16_t>(c.x);
-            p.y = static_cast<std::int16_t>(c.y);
-        } else {
-            const Projection exact = project(p.latitude_min, p.longitude_min);
-            p.x = exact.x;
-            p.y = exact.y;
+    constexpr std::size_t kPart = 64;
+    std::array<Bearing, kPart> bearings;
+    std::array<double, kPart> angles;
+    for (std::size_t begin = 0; begin < points.size(); begin += kPart) {
+        const std::span<MapPoint> part =
+            points.subspan(begin, std::min(kPart, points.size() - begin));
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            bearings[i] = closed_bearing(terms, part[i].latitude_min, part[i].longitude_min);
+        }
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            angles[i] = std::acos(bearings[i].s);
+        }
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            MapPoint& p = part[i];
+            const Closed c = closed_pixel(terms, bearings[i], angles[i]);
+            if (clear_of_edges(bearings[i], c)) {
+                p.x = static_cast<std::int16_t>(c.x);
+                p.y = static_cast<std::int16_t>(c.y);
+            } else {
+                const Projection exact = project(p.latitude_min, p.longitude_min);
+                p.x = exact.x;
+                p.y = exact.y;
+            }
         }
     }
 }
