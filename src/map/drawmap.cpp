@@ -96,7 +96,7 @@ struct SweepPart {
 // error) ends the outline.
 class RecordReader {
   public:
-    static constexpr std::size_t kBlock = 1024;
+    static constexpr std::size_t kBlock = 4096;
 
     explicit RecordReader(std::FILE* file) : file_(file) {}
 
