@@ -1,8 +1,10 @@
 // ---- The map rebuild and the search pass against what they must cost ----
 // Each benchmark prints its goal and the ratio to it, measured in the same run:
-//  - the rebuild of the shipped outline (startgrf, compass, drawmap) against a floor: the
-//    projection formulas alone over the same points with the home terms computed once, plus
-//    one memset per filled area of the same pixel counts (goal: ratio at most 1.3);
+//  - the rebuild of the shipped outline (startgrf, compass, drawmap) against two floors, each
+//    plus one memset per filled area of the same pixel counts: the step-by-step projection
+//    formulas alone over the same points with the home terms computed once (ratio), and the
+//    closed form the renderer takes, guarded, with the same pixels (closed_ratio; goal: at
+//    most 1.3);
 //  - the rebuild of an outline whose every record forces a 260-degree sweep (goal: 50 ms);
 //  - a search pass, Enter on the menu to the finished map frame (goal: 0.2 ms).
 // Times are medians over the iterations; the rebuild and its floor alternate within each.
