@@ -35,7 +35,7 @@ struct HomeTerms {
     double cos_a = 0.0;
     double longitude_rad = 0.0;
     // The closed form of map_point may be used: a finite home off the poles whose longitude
-    // lies within -pi to pi. cos_l and sin_l: of longitude_rad - kTwoPi, longitude_rad and
+    // lies within -180 to 180 degrees. cos_l and sin_l: of longitude_rad - kTwoPi, longitude_rad and
     // longitude_rad + kTwoPi, the three ways l can be brought into -pi to pi.
     bool closed = false;
     std::array<double, 3> cos_l{};
@@ -59,8 +59,8 @@ const HomeTerms& home_terms() {
         terms.sin_a = std::sin(terms.a);
         terms.cos_a = std::cos(terms.a);
         terms.longitude_rad = qth.longitude * kPi / kHalfTurnDegrees;
-        terms.closed = std::isfinite(terms.a) && std::isfinite(terms.longitude_rad) &&
-                       terms.cos_a > 0.0 && std::fabs(terms.longitude_rad) <= kPi;
+        terms.closed = std::isfinite(terms.a) && terms.cos_a > 0.0 &&
+                       std::fabs(qth.longitude) <= kHalfTurnDegrees;
         const double h = terms.longitude_rad;
         const std::array<double, 3> shifted = {h - kTwoPi, h, h + kTwoPi};
         for (std::size_t k = 0; k < shifted.size(); ++k) {
