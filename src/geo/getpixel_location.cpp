@@ -35,8 +35,8 @@ struct HomeTerms {
     double cos_a = 0.0;
     double longitude_rad = 0.0;
     // The closed form of map_point may be used: a finite home off the poles whose longitude
-    // lies within -180 to 180 degrees. cos_l and sin_l: of longitude_rad - kTwoPi, longitude_rad and
-    // longitude_rad + kTwoPi, the three ways l can be brought into -pi to pi.
+    // lies within -180 to 180 degrees. cos_l and sin_l: of longitude_rad - kTwoPi,
+    // longitude_rad and longitude_rad + kTwoPi, for the three ways l is brought into -pi to pi.
     bool closed = false;
     std::array<double, 3> cos_l{};
     std::array<double, 3> sin_l{};
@@ -259,14 +259,14 @@ Projection project(std::int16_t latitude_min, std::int16_t longitude_min) {
 }
 
 // The closed form of an outline point's pixel: the same projection with one arc cosine and
-// two square roots where the steps above take five trigonometric functions. It gives the
+// two square roots where the steps above take seven trigonometric functions. It gives the
 // value before truncation to within guard of theirs; how far apart the two may lie is worked
 // out below, in eps = 2^-52, assuming no more than 2 ulp for each of cos, sin and acos (the C
 // library documents 1) and half an eps for each basic operation:
 //  - cos l from the tables by the sum of angles: its angle lies within 3 pi eps of the l
-//    worked out (both roundings and the shifted home longitude), the four table terms and
-//    the products 8 eps more: 22 eps; the steps' cos l 2 eps. The cosine S of the central
-//    angle is then off by 21 and 3.5 eps.
+//    worked out (both roundings of l and that of the shifted home longitude), the four table
+//    terms and the products add under 7 eps: under 19 eps in all; the steps' cos l 2 eps.
+//    The cosine S of the central angle is then off by 21 and 3.5 eps.
 //  - d = acos S: off by 1.01 dS / sin d + 4 eps each, while sin d >= 2^-16 keeps dS far below
 //    sin^2 d.
 //  - the bearing cosine: the steps' numerator sin b - sin a cos d is off by 11 eps and their

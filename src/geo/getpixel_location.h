@@ -53,9 +53,11 @@ void map_points(std::span<MapPoint> points);
 double map_point_bearing(const MapPoint& point);
 
 // An outline point's pixel before truncation as getpixel_location works it out, and as the
-// closed form that map_point takes where it can gives it: not usable for points too close to
-// home, its antipode or due North or South of home, and for homes at a pole or not numbers;
-// otherwise each value lies within its guard of the first.
+// closed form that map_point takes where it can gives it. The closed form is not usable for
+// points too close to home, its antipode or due North or South of home, nor for homes at a
+// pole, beyond 180 degrees or not numbers; otherwise each of its values lies within half its
+// guard of the first, and map_point takes the steps where one lies within its guard of a
+// whole number.
 struct MapPosition {
     double x;
     double y;
