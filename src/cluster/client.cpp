@@ -130,7 +130,8 @@ void Client::advance(Clock::time_point now, const Sink& on_event) {
                 connector_.reset();
                 reset_telnet(filter_);
                 output_.clear();
-                login_sent_ = prompt_pending_ = heard_after_login_ = accepted_ = false;
+                login_sent_ = heard_after_login_ = accepted_ = false;
+                refusal_.clear();
                 phase_ = Phase::talking;
                 break;
         }
@@ -161,8 +162,8 @@ void Client::read(Clock::time_point now, const Sink& on_event) {
                     [&](std::string_view line, bool cut) {
                         take_line(line, cut, now, on_event);
                     });
-        if (phase_ == Phase::talking && !prompt_pending_) {
-            check_prompt(pending_text(filter_), on_event);
+        if (phase_ == Phase::talking) {
+            check_prompt(on_event);
         }
     }
     if (phase_ == Phase::talking) {
@@ -172,8 +173,6 @@ void Client::read(Clock::time_point now, const Sink& on_event) {
 
 void Client::take_line(std::string_view line, bool cut, Clock::time_point now,
                        const Sink& on_event) {
-    // The line that held the prompt answered ends here; it was that prompt, not another.
-    const bool answered_here = std::exchange(prompt_pending_, false);
     if (phase_ != Phase::talking || cut) {
         return;  // a spot cut short cannot be read whole
     }
@@ -185,12 +184,12 @@ void Client::take_line(std::string_view line, bool cut, Clock::time_point now,
         }
         return;
     }
-    if (answered_here) {
-        return;
-    }
     if (login_sent_ && !accepted_) {
         heard_after_login_ = true;
-        if (is_login_refusal(line) || is_login_prompt(line)) {
+        if (refusal_.empty() && is_login_refusal(line)) {
+            refusal_ = printable(line);
+        }
+        if (is_login_prompt(line) || is_password_prompt(line)) {
             refuse(line, on_event);
         }
         return;
@@ -200,10 +199,11 @@ void Client::take_line(std::string_view line, bool cut, Clock::time_point now,
     }
 }
 
-void Client::check_prompt(std::string_view text, const Sink& on_event) {
+void Client::check_prompt(const Sink& on_event) {
+    const std::string_view text = pending_text(filter_);
     if (!login_sent_ && is_login_prompt(text)) {
+        drop_pending(filter_);
         answer_prompt(on_event);
-        prompt_pending_ = true;
     } else if (login_sent_ && !accepted_ && (is_login_prompt(text) || is_password_prompt(text))) {
         // A second prompt, or one for a password, waits for an answer this client has not.
         refuse(text, on_event);
@@ -230,9 +230,11 @@ void Client::flush() {
     }
 }
 
-void Client::end_connection(const std::string& reason, Clock::time_point now,
+void Client::end_connection(std::string reason, Clock::time_point now,
                             const Sink& on_event) {
-    if (phase_ == Phase::talking && login_sent_ && !accepted_ && !heard_after_login_) {
+    // Closed before a spot came: the node said why, or said nothing after the login.
+    if (phase_ == Phase::talking && login_sent_ && !accepted_ &&
+        (!heard_after_login_ || !refusal_.empty())) {
         refuse("", on_event);
         return;
     }
@@ -256,7 +258,8 @@ void Client::refuse(std::string_view said, const Sink& on_event) {
     socket_.reset();
     connector_.reset();
     phase_ = Phase::refused;
-    const std::string words = printable(said);
+    // The node's refusal, if it gave one, says more than the prompt that came after it.
+    const std::string words = refusal_.empty() ? printable(said) : refusal_;
     on_event({EventKind::login_refused,
               !is_login_call(setting_.call)
                   ? "no callsign to log in to " + name_ + " with"

@@ -76,10 +76,10 @@ class Client {
     void advance(Clock::time_point now, const Sink& on_event);
     void read(Clock::time_point now, const Sink& on_event);
     void take_line(std::string_view line, bool cut, Clock::time_point now, const Sink& on_event);
-    void check_prompt(std::string_view text, const Sink& on_event);
+    void check_prompt(const Sink& on_event);
     void answer_prompt(const Sink& on_event);
     void flush();
-    void end_connection(const std::string& reason, Clock::time_point now, const Sink& on_event);
+    void end_connection(std::string reason, Clock::time_point now, const Sink& on_event);
     void refuse(std::string_view said, const Sink& on_event);
     // The fd and events to wait for and the time to wake at, for poll().
     int wait_fd(short* events) const;
@@ -97,8 +97,8 @@ class Client {
     bool said_up_ = false;   // "connected" said since the last loss
     bool said_down_ = false; // the loss said since the last "connected"
     bool login_sent_ = false;
-    bool prompt_pending_ = false;  // the line not yet ended holds the prompt answered
     bool heard_after_login_ = false;
+    std::string refusal_;  // the first words of refusal after the login, printable
     bool accepted_ = false;  // a spot came: the login was taken
     std::unique_ptr<RecentStations> recent_;
 };

@@ -36,7 +36,7 @@ bool is_password_prompt(std::string_view text) {
 }
 
 bool is_login_refusal(std::string_view text) {
-    return contains(text, "invalid") || contains(text, "not allowed") || is_password_prompt(text);
+    return contains(text, "invalid") || contains(text, "not allowed");
 }
 
 bool is_login_call(std::string_view call) {

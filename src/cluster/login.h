@@ -14,8 +14,8 @@ bool is_login_prompt(std::string_view text);
 // A prompt for a password ("Password: "), which this client has nothing to answer with.
 bool is_password_prompt(std::string_view text);
 
-// What a node says, once answered, when it does not take the callsign: a line with "invalid"
-// or "not allowed" in it, or a password prompt.
+// Words a node refuses a login with: "invalid" ("Sorry, N0CALL is an invalid callsign") or
+// "not allowed". A node's greeting may say them too; they count when the node then closes.
 bool is_login_refusal(std::string_view text);
 
 // The callsign sent as the login: letters, digits, '/' and '-' only, at most 15 of them, so that

@@ -115,7 +115,8 @@ bool copy_grid(std::string_view word, std::array<char, kGridBytes>& out) {
     return true;
 }
 
-// The comment, cut to the record where a UTF-8 character begins.
+// The comment, cut to the record where a UTF-8 character begins, control characters as
+// blanks: none of the node's reaches a terminal the comment is shown on.
 void copy_comment(std::string_view text, std::array<char, kCommentBytes>& out) {
     std::size_t size = std::min(text.size(), out.size() - 1);
     if (size < text.size()) {
@@ -123,7 +124,8 @@ void copy_comment(std::string_view text, std::array<char, kCommentBytes>& out) {
             --size;
         }
     }
-    std::copy_n(text.begin(), size, out.begin());
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size), out.begin(),
+                   [](char c) { return blank(c) ? ' ' : c; });
     out[size] = '\0';
 }
 

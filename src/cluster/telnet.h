@@ -41,6 +41,13 @@ inline std::string_view pending_text(const TelnetFilter& filter) {
     return {filter.line.data(), filter.size};
 }
 
+// Ends the line not yet ended without taking it: the prompt the client has answered, as a
+// terminal ends it with the answer's own line end.
+inline void drop_pending(TelnetFilter& filter) {
+    filter.size = 0;
+    filter.cut = false;
+}
+
 // Forgets the line not yet ended and any negotiation under way (a new connection).
 inline void reset_telnet(TelnetFilter& filter) {
     filter = TelnetFilter{};
