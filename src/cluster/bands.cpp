@@ -16,10 +16,9 @@ std::optional<Band> band_of(double frequency_khz) {
 
 std::optional<Band> band_named(std::string_view name) {
     for (Band b = 0; b < kBands.size(); ++b) {
-        if (std::equal(name.begin(), name.end(), kBands[b].name.begin(), kBands[b].name.end(),
-                       [](char a, char n) {
-                           return std::tolower(static_cast<unsigned char>(a)) == n;
-                       })) {
+        if (std::equal(
+                name.begin(), name.end(), kBands[b].name.begin(), kBands[b].name.end(),
+                [](char a, char n) { return std::tolower(static_cast<unsigned char>(a)) == n; })) {
             return b;
         }
     }

@@ -51,10 +51,8 @@ std::optional<HostPort> parse_host_port(std::string_view text) {
     int number = 0;
     const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
     if (host.empty() || host.find_first_of("[] \t") != std::string_view::npos ||
-        error != std::errc() || end != port.data() + port.size() || number < 1 ||
-        number > 65535 || !std::all_of(port.begin(), port.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+        error != std::errc() || end != port.data() + port.size() || number < 1 || number > 65535 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     return HostPort{std::string(host), std::to_string(number)};
@@ -149,8 +147,7 @@ void Client::read(Clock::time_point now, const Sink& on_event) {
             break;
         }
         if (got <= 0) {
-            end_connection(got == 0 ? "closed by the node" : std::strerror(errno), now,
-                           on_event);
+            end_connection(got == 0 ? "closed by the node" : std::strerror(errno), now, on_event);
             return;
         }
         if (!said_up_) {
@@ -159,9 +156,7 @@ void Client::read(Clock::time_point now, const Sink& on_event) {
             on_event({EventKind::connected, "connected to " + name_, {}});
         }
         feed_telnet(filter_, {buffer.data(), static_cast<std::size_t>(got)},
-                    [&](std::string_view line, bool cut) {
-                        take_line(line, cut, now, on_event);
-                    });
+                    [&](std::string_view line, bool cut) { take_line(line, cut, now, on_event); });
         if (phase_ == Phase::talking) {
             check_prompt(on_event);
         }
@@ -221,8 +216,8 @@ void Client::answer_prompt(const Sink& on_event) {
 
 void Client::flush() {
     while (!output_.empty()) {
-        const ssize_t sent = ::send(socket_.get(), output_.data(), output_.size(),
-                                    MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(socket_.get(), output_.data(), output_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent <= 0) {
             return;  // later, or the read finds the connection gone
         }
@@ -230,8 +225,7 @@ void Client::flush() {
     }
 }
 
-void Client::end_connection(std::string reason, Clock::time_point now,
-                            const Sink& on_event) {
+void Client::end_connection(std::string reason, Clock::time_point now, const Sink& on_event) {
     // Closed before a spot came: the node said why, or said nothing after the login.
     if (phase_ == Phase::talking && login_sent_ && !accepted_ &&
         (!heard_after_login_ || !refusal_.empty())) {

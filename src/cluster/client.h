@@ -21,9 +21,9 @@
 namespace cluster {
 
 struct Timing {
-    std::chrono::milliseconds connect{10000};      // each address's connect
-    std::chrono::milliseconds first_retry{1000};   // the pause after the first failure
-    std::chrono::milliseconds last_retry{30000};   // pauses double up to this one
+    std::chrono::milliseconds connect{10000};     // each address's connect
+    std::chrono::milliseconds first_retry{1000};  // the pause after the first failure
+    std::chrono::milliseconds last_retry{30000};  // pauses double up to this one
 };
 
 struct ClientSetting {
@@ -93,12 +93,12 @@ class Client {
     std::optional<Connector> connector_;
     UniqueFd socket_;
     TelnetFilter filter_;
-    std::string output_;     // the login line, while not all of it is sent
-    bool said_up_ = false;   // "connected" said since the last loss
-    bool said_down_ = false; // the loss said since the last "connected"
+    std::string output_;      // the login line, while not all of it is sent
+    bool said_up_ = false;    // "connected" said since the last loss
+    bool said_down_ = false;  // the loss said since the last "connected"
     bool login_sent_ = false;
     bool heard_after_login_ = false;
-    std::string refusal_;  // the first words of refusal after the login, printable
+    std::string refusal_;    // the first words of refusal after the login, printable
     bool accepted_ = false;  // a spot came: the login was taken
     std::unique_ptr<RecentStations> recent_;
 };

@@ -40,9 +40,10 @@ bool is_login_refusal(std::string_view text) {
 }
 
 bool is_login_call(std::string_view call) {
-    return !call.empty() && call.size() < kCallBytes && std::all_of(call.begin(), call.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '/' || c == '-';
-    });
+    return !call.empty() && call.size() < kCallBytes &&
+           std::all_of(call.begin(), call.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '/' || c == '-';
+           });
 }
 
 }  // namespace cluster

@@ -51,8 +51,9 @@ std::string_view last_word(std::string_view& text) {
 }
 
 bool same_letters(std::string_view word, std::string_view lower) {
-    return std::equal(word.begin(), word.end(), lower.begin(), lower.end(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return std::equal(word.begin(), word.end(), lower.begin(), lower.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
 }
 
 bool is_digit(char c) {
@@ -87,8 +88,8 @@ bool copy_call(std::string_view word, std::string_view extra, bool needs_digit,
 
 // Kilohertz as nodes write them ("14025.0", "1296000.0"): digits with a point at most.
 bool frequency(std::string_view word, double* khz) {
-    if (word.empty() || !std::all_of(word.begin(), word.end(),
-                                     [](char c) { return is_digit(c) || c == '.'; })) {
+    if (word.empty() ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return is_digit(c) || c == '.'; })) {
         return false;
     }
     const auto [end, error] =
@@ -147,8 +148,7 @@ std::optional<Spot> parse_spot(std::string_view line) {
     if (freq.empty()) {
         freq = next_word(rest);
     }
-    if (!copy_call(spotter, "/-#", false, spot.spotter) ||
-        !frequency(freq, &spot.frequency_khz) ||
+    if (!copy_call(spotter, "/-#", false, spot.spotter) || !frequency(freq, &spot.frequency_khz) ||
         !copy_call(next_word(rest), "/", true, spot.dx_call)) {
         return std::nullopt;
     }

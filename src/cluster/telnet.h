@@ -19,7 +19,13 @@ inline constexpr std::size_t kLineBytes = 512;  // a longer line is cut here
 // A subnegotiation that runs past this without IAC SE is over: its bytes count as text again.
 inline constexpr std::size_t kSubnegotiationBytes = 512;
 
-enum class TelnetState : std::uint8_t { text, command, option, subnegotiation, subnegotiation_command };
+enum class TelnetState : std::uint8_t {
+    text,
+    command,
+    option,
+    subnegotiation,
+    subnegotiation_command
+};
 
 struct TelnetFilter {
     TelnetState state = TelnetState::text;

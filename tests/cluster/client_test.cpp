@@ -77,7 +77,8 @@ std::vector<std::string> events_of(Client& client, std::size_t count) {
 }
 
 TEST(ClusterClient, PlaysOfALoopbackNode) {
-    const std::string kCut = "DX de K1ABC:      14025.0  W9XYZ        CW                             1234Z FN4";
+    const std::string kCut =
+        "DX de K1ABC:      14025.0  W9XYZ        CW                             1234Z FN4";
     const ClientCase cases[] = {
         {"a prompt without line end, then spots among every other kind of line",
          {{send("Please enter your call: "), kReadLine, send(kBanner), send(kOthers),
@@ -87,9 +88,9 @@ TEST(ClusterClient, PlaysOfALoopbackNode) {
          "1: N0CALL\\r\\n\n"},
         {"telnet negotiations, split across reads, are stripped and never answered",
          {{send("\xff\xfd\x18\xff\xfb\x01"), send("\xff"), send("\xfb\x03login: \xff"),
-           send("\xf9"), kReadLine, send("\xff\xfa\x18\x01\xff"), send("\xf0" + kVp2vi.substr(0, 30)),
-           send(kVp2vi.substr(30, 20) + "\xff"), send("\xf1" + kVp2vi.substr(50)), send(kDl1abc),
-           kHold}},
+           send("\xf9"), kReadLine, send("\xff\xfa\x18\x01\xff"),
+           send("\xf0" + kVp2vi.substr(0, 30)), send(kVp2vi.substr(30, 20) + "\xff"),
+           send("\xf1" + kVp2vi.substr(50)), send(kDl1abc), kHold}},
          {"connected to {node}", "station VP2VI FK78", "station DL1ABC"},
          "1: N0CALL\\r\\n\n"},
         {"--band: only the bands asked for",
@@ -99,15 +100,14 @@ TEST(ClusterClient, PlaysOfALoopbackNode) {
          "1: N0CALL\\r\\n\n",
          "127.0.0.1",
          {"20m", "2m"}},
-        {"a name with more than one address: each is tried",
+        {"a host name, looked up without blocking",
          {{send("login: "), kReadLine, send(kDl1abc), kHold}},
          {"connected to {node}", "station DL1ABC"},
          "1: N0CALL\\r\\n\n",
          "localhost"},
         {"a refused login, said by the node",
          {{send("login: "), kReadLine, send("Sorry N0CALL is an invalid callsign\r\n"), kClose}},
-         {"connected to {node}",
-          "login to {node} refused: Sorry N0CALL is an invalid callsign"},
+         {"connected to {node}", "login to {node} refused: Sorry N0CALL is an invalid callsign"},
          "1: N0CALL\\r\\n\n"},
         {"a refused login, then the prompt again",
          {{send("Please enter your call: "), kReadLine,
@@ -169,7 +169,8 @@ TEST(ClusterClient, PlaysOfALoopbackNode) {
 // A port that refuses every connection: said once, however many times the client retries.
 TEST(ClusterClient, AClosedPortIsSaidOnce) {
     RefusedPort port;
-    ClientSetting setting{"127.0.0.1", std::to_string(port.port()), "N0CALL", {}, {2000ms, 1ms, 5ms}};
+    ClientSetting setting{
+        "127.0.0.1", std::to_string(port.port()), "N0CALL", {}, {2000ms, 1ms, 5ms}};
     Client client(setting);
     std::vector<std::string> said;
     const auto until = std::chrono::steady_clock::now() + 300ms;

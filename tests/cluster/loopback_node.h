@@ -41,8 +41,10 @@ inline std::string escaped(const std::string& bytes) {
         const auto u = static_cast<unsigned char>(c);
         char code[8];
         std::snprintf(code, sizeof code, "\\x%02x", u);
-        text += c == '\r' ? "\\r" : c == '\n' ? "\\n" : u >= ' ' && u < 0x7f ? std::string(1, c)
-                                                                              : code;
+        text += c == '\r'              ? "\\r"
+                : c == '\n'            ? "\\n"
+                : u >= ' ' && u < 0x7f ? std::string(1, c)
+                                       : code;
     }
     return text;
 }
@@ -55,8 +57,8 @@ class LoopbackNode {
             throw std::runtime_error("no pipe for the node's transcript");
         }
         peer_ = std::make_unique<PeerProcess>(
-            life, [sessions = std::move(sessions), out = transcript_[1], n = std::size_t{0}](
-                      int client) mutable {
+            life, [sessions = std::move(sessions), out = transcript_[1],
+                   n = std::size_t{0}](int client) mutable {
                 const NodeSession& session = sessions[std::min(n, sessions.size() - 1)];
                 const std::string line = std::to_string(++n) + ": " + play(client, session) + "\n";
                 if (::write(out, line.data(), line.size()) < 0) {

@@ -31,18 +31,17 @@ TEST(ClusterSpot, SpotLinesAsNodesSendThem) {
          "DJ5LA", 24891.0, "VP2VI", "QSX 24892.30  CW", "1442Z", "FK78", "JO44"},
         {"no grid", "DX de W1AW:      14025.0  DL1ABC       CW 599                         1234Z",
          "W1AW", 14025.0, "DL1ABC", "CW 599", "1234Z", "", ""},
-        {"a skimmer",
-         "DX de W3LPL-#:   14025.0  DL1ABC       CW 24 dB 28 WPM CQ             1234Z", "W3LPL-#",
-         14025.0, "DL1ABC", "CW 24 dB 28 WPM CQ", "1234Z", "", ""},
+        {"a skimmer", "DX de W3LPL-#:   14025.0  DL1ABC       CW 24 dB 28 WPM CQ             1234Z",
+         "W3LPL-#", 14025.0, "DL1ABC", "CW 24 dB 28 WPM CQ", "1234Z", "", ""},
         {"a skimmer with an SSID filling the field",
-         "DX de KM3T-2-#:  14020.1  JA1ABC       CW 9 dB 22 WPM CQ              0012Z",
-         "KM3T-2-#", 14020.1, "JA1ABC", "CW 9 dB 22 WPM CQ", "0012Z", "", ""},
+         "DX de KM3T-2-#:  14020.1  JA1ABC       CW 9 dB 22 WPM CQ              0012Z", "KM3T-2-#",
+         14020.1, "JA1ABC", "CW 9 dB 22 WPM CQ", "0012Z", "", ""},
         {"nine characters of frequency shorten the spotter's field",
          "DX de G4ABC:   1296000.0  GB3XYZ       beacon                         2101Z", "G4ABC",
          1296000.0, "GB3XYZ", "beacon", "2101Z", "", ""},
         {"and the call's, after a full spotter's field",
-         "DX de DL1ABC-2: 1296200.0  OZ1ABC      EME 559                        2102Z",
-         "DL1ABC-2", 1296200.0, "OZ1ABC", "EME 559", "2102Z", "", ""},
+         "DX de DL1ABC-2: 1296200.0  OZ1ABC      EME 559                        2102Z", "DL1ABC-2",
+         1296200.0, "OZ1ABC", "EME 559", "2102Z", "", ""},
         {"the spotter's grid alone",
          "DX de DJ5LA:     24891.0  VP2VI        QSX 24892.30  CW               1442Z JO44",
          "DJ5LA", 24891.0, "VP2VI", "QSX 24892.30  CW", "1442Z", "", "JO44"},
@@ -52,7 +51,8 @@ TEST(ClusterSpot, SpotLinesAsNodesSendThem) {
         {"a portable call with grids",
          "DX de F5XYZ:      3795.0  TM0HQ/P      SSB contest               JN18 0801Z JN05",
          "F5XYZ", 3795.0, "TM0HQ/P", "SSB contest", "0801Z", "JN18", "JN05"},
-        {"160 m", "DX de VE3XYZ:     1832.5  VP8LP        CW up 2                   GD18 0300Z FN03",
+        {"160 m",
+         "DX de VE3XYZ:     1832.5  VP8LP        CW up 2                   GD18 0300Z FN03",
          "VE3XYZ", 1832.5, "VP8LP", "CW up 2", "0300Z", "GD18", "FN03"},
         {"a long comment of a wide terminal",
          "DX de EA5WU:      7074.0  JA1ABC       FT8 -12 dB 1234 Hz tnx for the QSO, strong "
@@ -72,8 +72,9 @@ TEST(ClusterSpot, SpotLinesAsNodesSendThem) {
         {"the bells a node rings after a spot",
          "DX de W1AW:      14025.0  DL1ABC       CW 599                         1234Z\a\a", "W1AW",
          14025.0, "DL1ABC", "CW 599", "1234Z", "", ""},
-        {"no comment", "DX de W1AW:      14025.0  DL1ABC                                      1234Z",
-         "W1AW", 14025.0, "DL1ABC", "", "1234Z", "", ""},
+        {"no comment",
+         "DX de W1AW:      14025.0  DL1ABC                                      1234Z", "W1AW",
+         14025.0, "DL1ABC", "", "1234Z", "", ""},
         {"a time in the comment, the spot's last",
          "DX de W1AW:      14025.0  DL1ABC       QRV till 1800Z                 1234Z", "W1AW",
          14025.0, "DL1ABC", "QRV till 1800Z", "1234Z", "", ""},
@@ -137,7 +138,9 @@ TEST(ClusterSpot, EveryOtherLineIsNone) {
 TEST(ClusterSpot, ALongerCommentIsCutWithinTheRecord) {
     std::string comment;
     while (comment.size() < 300) {
-        comment += "Gr\xc3\xbc\xc3\x9f""e ";  // "Grüße "
+        comment +=
+            "Gr\xc3\xbc\xc3\x9f"
+            "e ";  // "Grüße "
     }
     const std::string line = "DX de DL1ABC:     14025.0  DL2XYZ       " + comment + " 1234Z";
     const auto spot = parse_spot(line);

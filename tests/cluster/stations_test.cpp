@@ -32,11 +32,11 @@ TEST(ClusterBands, EdgesBelongToTheirBand) {
         const char* band;  // nullptr: none
     };
     const Case cases[] = {
-        {1800.0, "160m"}, {2000.0, "160m"}, {1799.9, nullptr},  {3573.0, "80m"},
-        {5357.0, "60m"},  {7000.0, "40m"},  {7300.1, nullptr},  {10136.0, "30m"},
-        {13999.9, nullptr}, {14000.0, "20m"}, {14350.0, "20m"}, {14350.1, nullptr},
-        {18100.0, "17m"}, {21074.0, "15m"}, {24915.0, "12m"},  {28074.0, "10m"},
-        {29700.0, "10m"}, {50313.0, "6m"},  {70200.0, "4m"},   {144174.0, "2m"},
+        {1800.0, "160m"},    {2000.0, "160m"},   {1799.9, nullptr},    {3573.0, "80m"},
+        {5357.0, "60m"},     {7000.0, "40m"},    {7300.1, nullptr},    {10136.0, "30m"},
+        {13999.9, nullptr},  {14000.0, "20m"},   {14350.0, "20m"},     {14350.1, nullptr},
+        {18100.0, "17m"},    {21074.0, "15m"},   {24915.0, "12m"},     {28074.0, "10m"},
+        {29700.0, "10m"},    {50313.0, "6m"},    {70200.0, "4m"},      {144174.0, "2m"},
         {222100.0, "1.25m"}, {432065.0, "70cm"}, {1296200.0, nullptr}, {475.0, nullptr},
     };
     for (const Case& c : cases) {
@@ -92,8 +92,9 @@ TEST(ClusterStations, TheSameCallOnTheSameBandWithinTenMinutesIsOneStation) {
         {33min, "JA1ABD", 14025.0, true},
     };
     for (const Heard& h : heard) {
-        SCOPED_TRACE(h.call + std::string(" at ") +
-                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(h.at).count()));
+        SCOPED_TRACE(
+            h.call + std::string(" at ") +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(h.at).count()));
         EXPECT_EQ(note_station(*recent, spot_of(h.call, h.khz), t0 + h.at), h.is_new);
     }
 }

@@ -23,8 +23,9 @@ std::vector<Line> lines_of(const std::vector<std::string>& chunks, std::string* 
     TelnetFilter filter;
     std::vector<Line> lines;
     for (const std::string& chunk : chunks) {
-        feed_telnet(filter, chunk,
-                    [&](std::string_view line, bool cut) { lines.push_back({std::string(line), cut}); });
+        feed_telnet(filter, chunk, [&](std::string_view line, bool cut) {
+            lines.push_back({std::string(line), cut});
+        });
     }
     if (pending != nullptr) {
         *pending = pending_text(filter);
@@ -42,8 +43,11 @@ const std::string kStream = std::string("\xff\xfd\x18\xff\xfb\x01\xff\xfb\x03") 
                             "Welcome to the node\r\n" + "\xff\xfa\x18\x01\xff\xff\x02\xff\xf0" +
                             kSpot + "\r\n" + "caf\xff\xff" + "e\n" + "login: \xff\xf9";
 
-const std::vector<Line> kStreamLines = {
-    {"Welcome to the node", false}, {kSpot, false}, {"caf\xff" "e", false}};
+const std::vector<Line> kStreamLines = {{"Welcome to the node", false},
+                                        {kSpot, false},
+                                        {"caf\xff"
+                                         "e",
+                                         false}};
 
 TEST(ClusterTelnet, NegotiationsGoWhereverTheReadsSplitThem) {
     std::string pending;
@@ -76,7 +80,10 @@ TEST(ClusterTelnet, LineEnds) {
         {"a lone CR", {"one\rtwo\n"}, {{"one", false}, {"two", false}}},
         {"empty lines", {"\r\n\n"}, {{"", false}, {"", false}}},
         {"a NUL in a line is nothing", {std::string("o\0ne\n", 5)}, {{"one", false}}},
-        {"GA and NOP in a line", {"o\xff\xf9n\xff\xf1" "e\n"}, {{"one", false}}},
+        {"GA and NOP in a line",
+         {"o\xff\xf9n\xff\xf1"
+          "e\n"},
+         {{"one", false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,9 +116,9 @@ TEST(ClusterTelnet, ASubnegotiationWithoutEndIsBounded) {
 }
 
 TEST(ClusterLogin, PromptsAsNodesWriteThem) {
-    for (const char* prompt : {"login: ", "login:", "LOGIN:", "Please enter your call: ",
-                               "please enter your callsign:", "Enter your call: \t",
-                               "GB7DJK login: "}) {
+    for (const char* prompt :
+         {"login: ", "login:", "LOGIN:", "Please enter your call: ", "please enter your callsign:",
+          "Enter your call: \t", "GB7DJK login: "}) {
         EXPECT_TRUE(is_login_prompt(prompt)) << prompt;
     }
     for (const char* text : {"", "login", "login: N0CALL", "Welcome, please login later",
@@ -125,8 +132,8 @@ TEST(ClusterLogin, RefusalsAsNodesWriteThem) {
                              "You are not allowed to connect from here", "Not Allowed"}) {
         EXPECT_TRUE(is_login_refusal(text)) << text;
     }
-    for (const char* text : {"Hello N0CALL, this is GB7DJK in Bedford", "N0CALL de GB7DJK >",
-                             "Password: ", ""}) {
+    for (const char* text :
+         {"Hello N0CALL, this is GB7DJK in Bedford", "N0CALL de GB7DJK >", "Password: ", ""}) {
         EXPECT_FALSE(is_login_refusal(text)) << text;
     }
     for (const char* text : {"Password: ", "password:", "Enter your password:"}) {
@@ -142,8 +149,8 @@ TEST(ClusterLogin, OnlyACallsignIsSentAsTheLogin) {
     for (const char* call : {"N0CALL", "dl1abc", "VP2V/W1ABC", "G1TLH-2", "A1B2C3D4E5F6G7H"}) {
         EXPECT_TRUE(is_login_call(call)) << call;
     }
-    for (const char* call : {"", "N0CALL\r\nsh/dx", "N0 CALL", "N0CALL\xff", "A1B2C3D4E5F6G7H8",
-                             "N0CALL;"}) {
+    for (const char* call :
+         {"", "N0CALL\r\nsh/dx", "N0 CALL", "N0CALL\xff", "A1B2C3D4E5F6G7H8", "N0CALL;"}) {
         EXPECT_FALSE(is_login_call(call)) << call;
     }
 }
