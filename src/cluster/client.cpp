@@ -1,5 +1,7 @@
 #include "cluster/client.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -32,6 +34,19 @@ std::string printable(std::string_view said) {
         text.pop_back();
     }
     return text;
+}
+
+// TCP's own probes find a node gone without a word (a NAT that forgot the connection) within
+// about two minutes; they carry no data, so the node still hears nothing but the login.
+void keep_alive(int fd) {
+    const int on = 1;
+    const int idle_s = 60;
+    const int interval_s = 10;
+    const int probes = 6;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
 }  // namespace
@@ -79,7 +94,7 @@ void Client::poll(std::chrono::milliseconds wait,
     for (;;) {
         advance(Clock::now(), sink);
         const Clock::time_point now = Clock::now();
-        if (handed || now >= until || stopped()) {
+        if (handed || now >= until) {
             return;
         }
         const auto left = std::min(until, wake_at()) - now;
@@ -126,6 +141,7 @@ void Client::advance(Clock::time_point now, const Sink& on_event) {
                 return;
             case Connector::Progress::connected:
                 connector_.reset();
+                keep_alive(socket_.get());
                 reset_telnet(filter_);
                 output_.clear();
                 login_sent_ = heard_after_login_ = accepted_ = false;

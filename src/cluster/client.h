@@ -51,7 +51,8 @@ enum class EventKind {
 
 struct Event {
     EventKind kind;
-    std::string text;  // what to tell the user; the node's own words printable ASCII only
+    std::string text;  // what to tell the user (empty for a station); the node's own words
+                       // in printable ASCII only
     Spot spot;         // station: the spot that named it
 };
 
@@ -63,7 +64,7 @@ class Client {
     ~Client();
 
     // Does what is due and hands each event to `on_event`; returns once it has handed over
-    // any, or after `wait` (zero: at once).
+    // any, or after `wait` (zero: at once), also when stopped.
     void poll(std::chrono::milliseconds wait, const std::function<void(const Event&)>& on_event);
 
     // After a refused login: nothing more happens.
