@@ -79,7 +79,7 @@ class Results : public ::testing::Test {
     // the search that found `chosen` set; `base` keeps the picture before the panel.
     void start(const char* keys, std::vector<locations> table, std::int16_t chosen,
                std::int16_t kind, const char* text) {
-        testing_support::use_keys(keys);
+        display = &testing_support::use_keys(keys);
         platform::set_graphics_active(false);
         mk_window();
         startgrf();
@@ -99,6 +99,7 @@ class Results : public ::testing::Test {
     }
 
     GraphicsSurface base;
+    testing_support::ScriptedDisplay* display = nullptr;
 };
 
 // The panel with the texts that change from record to record.
@@ -213,6 +214,13 @@ TEST_F(Results, ThePromptOffersTheNextMatchOnlyWhenThereIsOne) {
         const GraphicsSurface expected = with_texts(base, {{239, 476, kLightGrey, 1, c.prompt}});
         EXPECT_EQ(first_difference(graphics_screen(), expected, 470, 479), "") << c.prompt;
     }
+}
+
+TEST_F(Results, WithoutARotatorThePathKeysAreLeftAsTheyAre) {
+    start("l", kTable, 1, 0, "K");
+    results();
+    EXPECT_EQ(display->path_key_sets, 0);
+    EXPECT_EQ(display->remaining(), 0u);
 }
 
 struct KeyCase {

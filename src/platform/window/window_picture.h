@@ -32,7 +32,7 @@ Size minimum_window(int usable_width, int usable_height);
 // bar's height, from the picture's left edge and as wide as the picture; else at the bottom of
 // the bar to its right, as wide as that bar. No characters where no bar holds a row of
 // kStatusMinimum.
-inline constexpr int kStatusMinimum = 10;
+inline constexpr int kStatusMinimum = 20;
 struct StatusStrip {
     int x = 0, y = 0;
     int scale = 1;
