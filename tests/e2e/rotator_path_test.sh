@@ -9,22 +9,19 @@
 set -euo pipefail
 talvoren=$1 replay=$2 source=$3
 for tool in tmux rotctld python3; do command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }; done
-
 . "$source/tests/e2e/tmux_lib.sh"
 . "$source/tests/e2e/rotctld_lib.sh"
 e2e_start rotator-path "$source"
 trap 'stop_rotctld; e2e_cleanup' EXIT
-t() { tmux -L "$sock" "$@"; }
-title() { t display -p -t e2e '#{pane_title}'; }
 last_row() { t capture-pane -p -t e2e | sed -n 40p; }
 # wait_status TEXT: waits up to 10 s for the title to end in " | TEXT" and the last row to be
 # TEXT.
 wait_status() {
   for _ in $(seq 100); do
-    [ "$(title)" = "$map | $1" ] && [ "$(last_row)" = "$1" ] && return 0
+    [ "$(pane_title)" = "$map | $1" ] && [ "$(last_row)" = "$1" ] && return 0
     sleep 0.1
   done
-  echo "the title is \"$(title)\" and the last row \"$(last_row)\", not \"$1\""; exit 1
+  echo "the title is \"$(pane_title)\" and the last row \"$(last_row)\", not \"$1\""; exit 1
 }
 # same_map: the pane's first 39 rows are those of the map without a rotator.
 same_map() {
@@ -33,9 +30,7 @@ same_map() {
     { echo "the map is not the one without a rotator"; diff "$work/map-rows" "$work/plain-map-rows" | head; exit 1; }
 }
 
-printf '%s' 'AB1CD<ENTER>Seattle<ENTER><ENTER>WA<ENTER>47.6<ENTER>122.33<ENTER>Y<ESC>' > "$work/home.keys"
-(cd "$work/replay" && "$replay" ../home.keys frames >/dev/null)
-cp "$work/replay/HOMEQTH.DAT" "$work/replay/map.grf" "$work/pane/"
+seattle_home
 
 # The map without a rotator: no status line.
 t -f /dev/null new-session -d -s e2e -x 80 -y 40 -c "$work/pane" "TALVOREN_DISPLAY=terminal '$talvoren'"
@@ -70,7 +65,7 @@ same_map
 t send-keys -t e2e -H 1b 5b 32 37 3b 33 3b 31 31 35 7e          # ESC [ 27 ; 3 ; 115 ~
 wait_status "rotator: SP 79° turning"
 same_map
-echo "Alt+L and Alt+S on the map: $(title)"
+echo "Alt+L and Alt+S on the map: $(pane_title)"
 
 # Meta-l as tmux sends it, ESC l: Escape leaves the map, l begins a callsign on the menu.
 t send-keys -t e2e M-l
@@ -78,5 +73,5 @@ wait_for "Callsign: l"
 t send-keys -t e2e -H 1b 5b 31 30 38 3b 33 75
 t send-keys -t e2e -l w
 wait_for "Callsign: lw"
-case $(title) in *LP*) echo "Alt+L turned the rotator on the menu: $(title)"; exit 1 ;; esac
+case $(pane_title) in *LP*) echo "Alt+L turned the rotator on the menu: $(pane_title)"; exit 1 ;; esac
 echo "on the menu: $(t capture-pane -p -t e2e | grep -F 'Callsign:')"

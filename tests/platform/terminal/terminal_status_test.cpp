@@ -151,13 +151,22 @@ TEST(TerminalDisplayStatusLine, GoesUnderASixelPictureInTheRowItLeaves) {
     EXPECT_NE(output.find("\x1b[4;19H\x1bP0;1;0q\"1;1;640;480", line), std::string::npos);
 }
 
-TEST(TerminalDisplayStatusLine, FollowsTheTitleWithoutRedrawingTheScreen) {
-    PseudoTerminal pty(80, 30);
-    ASSERT_TRUE(pty.ok());
+// A display on a pseudo-terminal of 80 x 30, showing an empty screen of `mode`.
+class OnPty : public ::testing::Test {
+  protected:
+    void show(ScreenMode mode) {
+        ASSERT_TRUE(pty.ok());
+        display.present(mode, text, graphics);
+    }
+    PseudoTerminal pty{80, 30};
     TextConsole text;
     GraphicsSurface graphics;
-    TerminalDisplay display(pty.slave(), pty.slave(), kProfile);
-    display.present(ScreenMode::text, text, graphics);
+    TerminalDisplay display{pty.slave(), pty.slave(), kProfile};
+};
+
+using TerminalDisplayStatusLineOnPty = OnPty;
+TEST_F(TerminalDisplayStatusLineOnPty, FollowsTheTitleWithoutRedrawingTheScreen) {
+    show(ScreenMode::text);
     display.set_status_line("rotator: at 79\xC2\xB0");
     // Blank cells stay: the words come one by one.
     const std::size_t first =
@@ -177,13 +186,9 @@ TEST(TerminalDisplayStatusLine, FollowsTheTitleWithoutRedrawingTheScreen) {
               std::string::npos);
 }
 
-TEST(TerminalDisplayPathKeys, TakenOnlyWhileAHandlerIsSetAndOnlyInTheirUnmistakableForms) {
-    PseudoTerminal pty(80, 25);
-    ASSERT_TRUE(pty.ok());
-    TextConsole text;
-    GraphicsSurface graphics;
-    TerminalDisplay display(pty.slave(), pty.slave(), kProfile);
-    display.present(ScreenMode::graphics, text, graphics);
+using TerminalDisplayPathKeys = OnPty;
+TEST_F(TerminalDisplayPathKeys, TakenOnlyWhileAHandlerIsSetAndOnlyInTheirUnmistakableForms) {
+    show(ScreenMode::graphics);
     std::vector<PathKey> taken;
     display.on_path_key([&](PathKey key) { taken.push_back(key); });
     pty.type("\x1b[108;3u\x1b[27;3;115~x");
