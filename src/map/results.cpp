@@ -90,6 +90,22 @@ void draw_prompt(bool more) {
     outtextxy(xcenter, getmaxy() - 3, text.data());
 }
 
+// Waits for the key that ends the map. With a rotator, Alt+L and Alt+S meanwhile turn it to
+// the long and the short path of the station shown, and the map stays.
+int map_key() {
+    if (!rotator_driven()) {
+        return getch();
+    }
+    struct PathKeys {
+        PathKeys() {
+            take_path_keys(
+                [](PathKey key) { rotator_point_path(bearing, key == PathKey::long_path); });
+        }
+        ~PathKeys() { take_path_keys({}); }
+    } taken;
+    return getch();
+}
+
 }  // namespace
 
 void results() {
@@ -98,7 +114,7 @@ void results() {
     draw_prompt(more);
     rotator_point(bearing);
 
-    const int key = getch();
+    const int key = map_key();
     if (key == kKeyExtended) {
         getch();  // a function or cursor key counts as one press
     }

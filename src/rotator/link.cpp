@@ -21,6 +21,7 @@ struct Link::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<double> target_deg;  // the newest bearing not yet commanded
+    Path target_path = Path::unnamed;  // and the path it was asked for by
     bool stopping = false;
     bool finished = false;
     bool connected = false;
@@ -170,6 +171,9 @@ class Worker {
 
     std::optional<double> take_target() {
         std::lock_guard lock(shared_->mutex);
+        if (shared_->target_deg) {
+            path_ = shared_->target_path;
+        }
         return std::exchange(shared_->target_deg, std::nullopt);
     }
 
@@ -220,7 +224,7 @@ class Worker {
             // A newer bearing, already said by point(), is commanded next.
             std::lock_guard lock(shared_->mutex);
             if (!shared_->target_deg) {
-                shared_->say(turning_text(bearing_deg));
+                shared_->say(turning_text(bearing_deg, path_));
             }
         }
         commanded_az_ = to.azimuth;
@@ -243,7 +247,7 @@ class Worker {
             still_ >= timing_.still_polls) {
             turning_ = false;
             // A bidirectional antenna is said to point the way it was turned for.
-            say(at_text(antenna_bearing(at.azimuth, antenna_, last_target_deg_)));
+            say(at_text(antenna_bearing(at.azimuth, antenna_, last_target_deg_), path_));
         }
     }
 
@@ -285,6 +289,7 @@ class Worker {
     int still_ = 0;
     std::optional<double> last_read_az_;
     std::optional<double> last_target_deg_;
+    Path path_ = Path::unnamed;  // of the bearing last commanded
 };
 
 }  // namespace
@@ -304,11 +309,12 @@ Link::~Link() {
     stop(std::chrono::milliseconds(0));
 }
 
-void Link::point(double bearing_deg) {
+void Link::point(double bearing_deg, Path path) {
     std::lock_guard lock(shared_->mutex);
     shared_->target_deg = bearing_deg;
+    shared_->target_path = path;
     if (shared_->connected) {
-        shared_->say(turning_text(bearing_deg));
+        shared_->say(turning_text(bearing_deg, path));
     }
     shared_->changed.notify_all();
 }

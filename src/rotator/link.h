@@ -11,6 +11,7 @@
 
 #include "rotator/azimuth.h"
 #include "rotator/device.h"
+#include "rotator/status.h"
 
 namespace rotator {
 
@@ -40,8 +41,8 @@ class Link {
     Link& operator=(const Link&) = delete;
 
     // Turns the rotator to bearing_deg (0 to 360) once the device is free; a bearing not yet
-    // commanded is replaced. Returns at once.
-    void point(double bearing_deg);
+    // commanded is replaced. Its statuses name the path. Returns at once.
+    void point(double bearing_deg, Path path = Path::unnamed);
 
     // Ends the thread, once the device has been sent the bearing still waiting, if any (opened
     // for it when none is open). The device is closed when the thread finishes within `wait`

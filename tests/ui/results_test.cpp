@@ -287,6 +287,13 @@ TEST_F(Results, ThePromptOffersTheNextMatchOnlyWhenThereIsOne) {
     }
 }
 
+TEST_F(Results, WithoutARotatorThePathKeysAreLeftAsTheyAre) {
+    start("l", kTable, 1, 0, "K");
+    results();
+    EXPECT_EQ(display->path_key_sets, 0);
+    EXPECT_EQ(display->remaining(), 0u);
+}
+
 struct KeyCase {
     const char* name;
     std::int16_t chosen;  // 0: K2DEF follows; 1: nothing follows
