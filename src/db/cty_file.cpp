@@ -36,8 +36,8 @@ CtyRead damaged(CtyError* error, const char* what) {
 
 }  // namespace
 
-CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError* error) {
-    table.reset();
+CtyRead read_cty_text(const char* path, std::string& text, CtyError* error) {
+    text.clear();
     // Never blocking: a FIFO or a device by that name would hold the open, or the reads, for
     // ever.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -59,12 +59,23 @@ CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError
     if (info.st_size > kMaxCtyFileBytes) {
         return damaged(error, "far larger than a country file");
     }
-    const auto text = read_whole(file.get());
-    if (!text) {
+    auto whole = read_whole(file.get());
+    if (!whole) {
         // Grown past the limit while it was read, or a read error.
         return std::ferror(file.get()) ? CtyRead::unreadable
                                        : damaged(error, "far larger than a country file");
     }
-    table = parse_cty(*text, error);
+    text = std::move(*whole);
+    return CtyRead::read;
+}
+
+CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError* error) {
+    table.reset();
+    std::string text;
+    const CtyRead outcome = read_cty_text(path, text, error);
+    if (outcome != CtyRead::read) {
+        return outcome;
+    }
+    table = parse_cty(text, error);
     return table ? CtyRead::read : CtyRead::damaged;
 }
