@@ -122,8 +122,9 @@ int wait_ms(follow::Clock::time_point due) {
 
 }  // namespace
 
-std::optional<std::string> station_line(const FeedEvent& event, const follow::StationFeed& feed,
-                                        std::time_t utc, const FollowContext& context, Paths* paths,
+std::optional<std::string> station_line(const FeedEvent& event, follow::FeedKind kind,
+                                        const std::string& from, std::time_t utc,
+                                        const FollowContext& context, Paths* paths,
                                         std::string* reason) {
     const std::string call = event.station.call.data();
     const std::string grid = event.station.grid.data();
@@ -144,12 +145,12 @@ std::optional<std::string> station_line(const FeedEvent& event, const follow::St
         const std::string object =
             json_line(*context.home, *target, *paths, context.unit, context.home_files);
         return "{\"time\":" + json_string(utc_text(utc)) +
-               ",\"source\":" + json_string(follow::feed_kind_name(feed.kind())) +
+               ",\"source\":" + json_string(follow::feed_kind_name(kind)) +
                ",\"id\":" + json_string(event.id.data()) + ",\"call\":" + json_string(call) +
                ",\"grid\":" + (grid.empty() ? std::string("null") : json_string(grid)) + "," +
                object.substr(1);
     }
-    return utc_text(utc) + " [" + feed.label_of(event) + "] " + (by_grid ? call + " " : "") +
+    return utc_text(utc) + " [" + from + "] " + (by_grid ? call + " " : "") +
            text_line(*target, *paths, context.unit);
 }
 
@@ -200,7 +201,8 @@ int run_follow(const QrbOptions& options, const FollowContext& context) {
             }
             Paths p{};
             std::string reason;
-            const auto line = station_line(e, *feed, std::time(nullptr), context, &p, &reason);
+            const auto line = station_line(e, feed->kind(), feed->label_of(e), std::time(nullptr),
+                                           context, &p, &reason);
             if (!line) {
                 writer.err("talvoren-qrb: " + feed->label_of(e) + ": " + reason);
                 continue;

@@ -27,9 +27,10 @@ struct FollowContext {
 // A settled or refined station's line, at `utc`: "2024-05-01T12:34:56Z [WSJT-X] " and the
 // line of its target, the call written before the line when the target is its grid; or one
 // JSON object with time, source, id, call and grid before the target's fields. Nothing, with
-// the reason in *reason, when the station is not found; *paths gets its paths.
-std::optional<std::string> station_line(const follow::FeedEvent& event,
-                                        const follow::StationFeed& feed, std::time_t utc,
+// the reason in *reason, when the station is not found; *paths gets its paths. `from` is
+// the event's label (StationFeed::label_of), `kind` its feed's.
+std::optional<std::string> station_line(const follow::FeedEvent& event, follow::FeedKind kind,
+                                        const std::string& from, std::time_t utc,
                                         const FollowContext& context, Paths* paths,
                                         std::string* reason);
 
