@@ -3,8 +3,9 @@
 # Writes a command's --help text from its manual page, so that the two cannot drift: the
 # synopsis as the usage line (a second form as an "  or:  " line), the page's one-line
 # summary, then the sections TARGETS, OPTIONS and EXIT STATUS as they stand in the page,
-# with scdoc's markup taken off. The page's lines are kept as they are wrapped there; a definition's text (a line indented by
-# a tab) is indented by six spaces, every other line by two, and no line may pass 80 columns.
+# with scdoc's markup taken off. The page's lines are kept as they are wrapped there; a
+# definition's text (a line indented by a tab) is indented by six spaces, every other line by
+# two, and no line may pass 80 columns.
 
 cmake_minimum_required(VERSION 3.25)
 
