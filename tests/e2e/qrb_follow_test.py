@@ -27,6 +27,10 @@ qrb_path, source = os.path.abspath(sys.argv[1]), sys.argv[2]
 sys.path.insert(0, os.path.join(source, "tests", "follow"))
 import wsjtx_peer as peer  # noqa: E402
 
+sys.path.insert(0, os.path.join(source, "tests", "e2e"))
+import rotctld_peer  # noqa: E402
+from rotctld_peer import start_rotctld  # noqa: E402
+
 HOME = "PK04"  # Manila: Japan lies to the north-east, a short turn from 0 for the dummy
 HOME_POINT = (14.5, 121.0)  # the centre of PK04
 failures = []
@@ -114,33 +118,8 @@ def numbers(line):
     return line[line.index("  SP "):]
 
 
-def start_rotctld():
-    port = peer.free_udp_port()  # free for TCP too as a rule; rotctld fails loudly otherwise
-    rotctld = subprocess.Popen(["rotctld", "-m", "1", "-T", "127.0.0.1", "-t", str(port)],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(250):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            break
-        except OSError:
-            time.sleep(0.02)
-    return rotctld, port
-
-
-def azimuth_near(port, expected, seconds=40):
-    azimuth = None
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        p = subprocess.run(["rotctl", "-m", "2", "-r", f"127.0.0.1:{port}", "p"],
-                           capture_output=True, text=True, timeout=10)
-        try:
-            azimuth = float(p.stdout.split()[0])
-        except (IndexError, ValueError):
-            azimuth = None
-        if azimuth is not None and abs(azimuth - expected) < 1.5:
-            break
-        time.sleep(0.5)
-    return azimuth
+def azimuth_near(port, expected):
+    return rotctld_peer.azimuth_near(port, expected, seconds=40, tolerance=1.5)
 
 
 def wsjtx_cases():
