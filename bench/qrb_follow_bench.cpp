@@ -23,6 +23,9 @@
 #include "follow/captured.h"
 #include "follow/station_feed.h"
 #include "qrb/follow_mode.h"
+#include "support/temp_dir.h"
+#include "ui/callsign_search.h"
+#include "ui/country_file.h"
 #include "ui/state.h"
 
 namespace {
@@ -104,5 +107,54 @@ void BM_QrbFollowStatusToLine(benchmark::State& state) {
                 kGoalMs);
 }
 BENCHMARK(BM_QrbFollowStatusToLine)->Unit(benchmark::kMicrosecond);
+
+// The program's side: from the Status to the menu's callsign search handed the settled call,
+// with cty.dat in the folder as the program reads it.
+void BM_ProgramFollowStatusToSearch(benchmark::State& state) {
+    std::FILE* file = std::fopen(TALVOREN_SOURCE_DIR "/data/location.dat", "rb");
+    if (file == nullptr || !load_locations(file)) {
+        state.SkipWithError("no data/location.dat");
+        return;
+    }
+    std::fclose(file);
+    const testing_support::TempDir folder;
+    testing_support::write_file(
+        folder.path() / "cty.dat",
+        testing_support::read_file(std::string(TALVOREN_SOURCE_DIR) + "/data/sources/cty.dat"));
+    look_for_country_file();
+    const testing_support::Bytes status =
+        testing_support::captured("wsjtx-status-ja1abc-null-grid.bin");
+    follow::Tracker tracker = follow::make_tracker();
+    std::vector<follow::Event> events;
+    auto now = follow::Clock::time_point{} + 1h;
+    benchmark::IterationCount found = 0;
+    const double start = cpu_seconds();
+    for (auto _ : state) {
+        // A fresh tracker each round, so that the same call settles anew.
+        tracker = follow::make_tracker();
+        events.clear();
+        follow::feed(tracker, follow::parse_datagram(status), now, events);
+        now += tracker.timing.settle + 1ms;
+        follow::tick(tracker, now, events);
+        for (const follow::Event& e : events) {
+            if (e.kind == follow::EventKind::settled) {
+                input.fill('\0');
+                std::copy_n(e.station.call.begin(),
+                            std::min(e.station.call.size(), input.size() - 1), input.begin());
+                found += callsign_record() >= 0 ? 1 : 0;
+            }
+        }
+    }
+    const double ms = (cpu_seconds() - start) * 1000.0 / static_cast<double>(state.iterations());
+    if (found != state.iterations()) {
+        state.SkipWithError("a round found no record");
+    }
+    state.counters["cpu_ms_per_search"] = ms;
+    state.counters["goal_ms"] = kGoalMs;
+    std::printf(
+        "TALVOREN_FOLLOW, Status to the search handed over: %.4f ms of CPU (goal < %.1f ms)\n", ms,
+        kGoalMs);
+}
+BENCHMARK(BM_ProgramFollowStatusToSearch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
