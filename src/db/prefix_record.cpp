@@ -25,12 +25,8 @@ std::string upper_field(const char* text, std::size_t size) {
 // An alias prefix (not a whole call) that cty.dat gives to entity; the first entry of a
 // text decides, as the file's readers do.
 bool alias_of(const CtyTable& cty, const std::string& text, std::int16_t entity, bool dxcc_only) {
-    const auto it = cty.aliases.find(text);
-    if (it == cty.aliases.end()) {
-        return false;
-    }
-    const std::int32_t e = dxcc_only ? it->second.dxcc : it->second.any;
-    return e >= 0 && cty.prefixes[static_cast<std::size_t>(e)].entity == entity;
+    const std::int32_t e = cty_first_entry(cty, text, false, dxcc_only);
+    return e >= 0 && cty.prefixes.entries[static_cast<std::size_t>(e)].entity == entity;
 }
 
 std::string primary_of(const CtyTable& cty, std::int16_t entity) {
