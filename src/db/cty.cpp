@@ -228,7 +228,7 @@ std::optional<CtyCall> cty_find_call(const CtyTable& table, std::string_view typ
         return std::nullopt;
     }
     const std::string base = join(parts);
-    if (const std::int32_t e = exact_entry(table, base, false); e >= 0) {
+    if (const std::int32_t e = base == call ? -1 : exact_entry(table, base, false); e >= 0) {
         return decided(table, e, base, exact_area_part(table, e, base, location, placed), true);
     }
     if (!location) {

@@ -89,11 +89,15 @@ struct PrefixIndex;
 struct CtyTable {
     std::vector<CtyEntity> entities;
     CtyPrefixes prefixes;  // in file order
-    // Every alias by its text, whole calls apart from prefixes: open addressing, each slot
-    // the alias's number plus one (0 for none) with high bits of its text's hash above it.
-    // Along a probe sequence the aliases of one text stand in file order.
-    std::vector<std::uint32_t> slots;
+    // The aliases by their text: open addressing, each slot the alias's number plus one (0
+    // for none) with high bits of its text's hash above it. Along a probe sequence the
+    // aliases of one text stand in file order.
+    std::vector<std::uint32_t> prefix_slots;
     std::uint32_t slot_entry_mask = 0;
+    // The same for the whole calls, most of the file, made once enough calls were looked up
+    // to pay for them; until then a call is looked for along the aliases.
+    mutable std::vector<std::uint32_t> exact_slots;
+    mutable int exact_lookups = 0;
     // prefix_record's index of the records it was last given, kept with the table it was
     // built against.
     mutable std::shared_ptr<const PrefixIndex> prefix_index;

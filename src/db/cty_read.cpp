@@ -466,6 +466,21 @@ std::uint64_t text_hash(std::string_view text, bool exact) {
     return h ^ (h >> 32);
 }
 
+// Whether two texts of n characters, n up to 31, are the same: as text_hash reads them.
+bool same_text(const char* a, const char* b, std::size_t n) {
+    if (n >= 16) {
+        return load64(a) == load64(b) && load64(a + 8) == load64(b + 8) &&
+               load64(a + n - 16) == load64(b + n - 16) && load64(a + n - 8) == load64(b + n - 8);
+    }
+    if (n >= 8) {
+        return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+    }
+    if (n >= 4) {
+        return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 std::size_t home_slot(std::uint64_t hash, std::size_t slots) {
     return static_cast<std::size_t>(((hash >> 32) * slots) >> 32);
 }
@@ -474,37 +489,83 @@ std::uint32_t slot_tag(std::uint64_t hash, std::uint32_t entry_mask) {
     return static_cast<std::uint32_t>(hash) & ~entry_mask;
 }
 
-// Every alias into the table's slots, in file order, so that a probe meets the aliases of
-// one text first to last; a third of the slots stays free. The slots are scattered over
-// more memory than the caches hold: each is fetched a few aliases before it is filled.
-void index_aliases(CtyTable& table) {
-    const std::vector<CtyEntry>& entries = table.prefixes.entries;
-    const std::size_t count = entries.size();
-    const int bits = std::bit_width(count);
-    table.slot_entry_mask =
-        bits >= 32 ? std::numeric_limits<std::uint32_t>::max() : (std::uint32_t{1} << bits) - 1;
-    table.slots.assign(count + count / 2 + 1, 0);
-    const std::size_t slots = table.slots.size();
-    constexpr std::size_t kAhead = 16;
-    std::array<std::uint64_t, kAhead> hashes{};
-    const auto fetch = [&](std::size_t k) {
-        hashes[k % kAhead] = text_hash(table.prefixes.text(k), entries[k].exact);
-        __builtin_prefetch(&table.slots[home_slot(hashes[k % kAhead], slots)], 1);
+// The slots of the aliases that are whole calls (exact) or of those that are prefixes, in
+// file order, so that a probe meets the aliases of one text first to last; a third of them
+// stays free. They are scattered over more memory than the caches hold: each is fetched a
+// few aliases before it is filled.
+std::vector<std::uint32_t> slots_of(const CtyPrefixes& prefixes, bool exact,
+                                    std::uint32_t entry_mask) {
+    const std::vector<CtyEntry>& entries = prefixes.entries;
+    const auto count = static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [exact](const CtyEntry& e) { return e.exact == exact; }));
+    std::vector<std::uint32_t> slots(count + count / 2 + 1, 0);
+    struct Queued {
+        std::uint64_t hash;
+        std::uint32_t entry;
     };
-    for (std::size_t k = 0; k < std::min(count, kAhead); ++k) {
-        fetch(k);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint64_t hash = hashes[k % kAhead];
-        if (k + kAhead < count) {
-            fetch(k + kAhead);
+    constexpr std::size_t kAhead = 16;
+    std::array<Queued, kAhead> queue{};
+    std::size_t queued = 0;
+    const auto place = [&](const Queued& q) {
+        std::size_t at = home_slot(q.hash, slots.size());
+        while (slots[at] != 0) {
+            at = at + 1 == slots.size() ? 0 : at + 1;
         }
-        std::size_t at = home_slot(hash, slots);
-        while (table.slots[at] != 0) {
-            at = at + 1 == slots ? 0 : at + 1;
+        slots[at] = slot_tag(q.hash, entry_mask) | (q.entry + 1);
+    };
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].exact != exact) {
+            continue;
         }
-        table.slots[at] = slot_tag(hash, table.slot_entry_mask) | static_cast<std::uint32_t>(k + 1);
+        Queued& next = queue[queued % kAhead];
+        if (queued >= kAhead) {
+            place(next);
+        }
+        next = {text_hash(prefixes.text(k), exact), static_cast<std::uint32_t>(k)};
+        __builtin_prefetch(&slots[home_slot(next.hash, slots.size())], 1);
+        ++queued;
     }
+    for (std::size_t k = queued > kAhead ? queued - kAhead : 0; k < queued; ++k) {
+        place(queue[k % kAhead]);
+    }
+    return slots;
+}
+
+// The first alias of text among those slots hold, over DXCC entities only or not.
+std::int32_t probe(const CtyTable& table, const std::vector<std::uint32_t>& slots,
+                   std::string_view text, bool exact, bool dxcc_only) {
+    const std::uint64_t hash = text_hash(text, exact);
+    const std::uint32_t tag = slot_tag(hash, table.slot_entry_mask);
+    for (std::size_t at = home_slot(hash, slots.size()); slots[at] != 0;
+         at = at + 1 == slots.size() ? 0 : at + 1) {
+        if ((slots[at] & ~table.slot_entry_mask) != tag) {
+            continue;
+        }
+        const std::size_t k = (slots[at] & table.slot_entry_mask) - 1;
+        const CtyEntry& entry = table.prefixes.entries[k];
+        if (entry.size == text.size() &&
+            same_text(table.prefixes.bytes.data() + entry.at, text.data(), text.size()) &&
+            (!dxcc_only || !table.entities[static_cast<std::size_t>(entry.entity)].wae_only)) {
+            return static_cast<std::int32_t>(k);
+        }
+    }
+    return -1;
+}
+
+// The same for a whole call, by looking at every alias in turn: its length and first letter
+// before the rest.
+std::int32_t first_exact(const CtyTable& table, std::string_view text, bool dxcc_only) {
+    const std::vector<CtyEntry>& entries = table.prefixes.entries;
+    const char* const bytes = table.prefixes.bytes.data();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const CtyEntry& e = entries[k];
+        if (e.exact && e.size == text.size() && bytes[e.at] == text.front() &&
+            same_text(bytes + e.at, text.data(), text.size()) &&
+            (!dxcc_only || !table.entities[static_cast<std::size_t>(e.entity)].wae_only)) {
+            return static_cast<std::int32_t>(k);
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -535,7 +596,10 @@ std::optional<CtyTable> parse_cty_in_place(std::string text, CtyError* error) {
     if (!Reader(table, *error).run()) {
         return std::nullopt;
     }
-    index_aliases(table);
+    const int bits = std::bit_width(table.prefixes.size());
+    table.slot_entry_mask =
+        bits >= 32 ? std::numeric_limits<std::uint32_t>::max() : (std::uint32_t{1} << bits) - 1;
+    table.prefix_slots = slots_of(table.prefixes, false, table.slot_entry_mask);
     return table;
 }
 
@@ -545,24 +609,19 @@ std::optional<CtyTable> parse_cty(std::string_view text, CtyError* error) {
 
 std::int32_t cty_first_entry(const CtyTable& table, std::string_view text, bool exact,
                              bool dxcc_only) {
-    if (text.empty() || text.size() >= kCtyPrefixBytes || table.slots.empty()) {
+    // Nothing longer was read.
+    if (text.empty() || text.size() >= kCtyPrefixBytes) {
         return -1;
     }
-    const std::uint64_t hash = text_hash(text, exact);
-    const std::uint32_t tag = slot_tag(hash, table.slot_entry_mask);
-    const std::size_t slots = table.slots.size();
-    for (std::size_t at = home_slot(hash, slots); table.slots[at] != 0;
-         at = at + 1 == slots ? 0 : at + 1) {
-        const std::uint32_t slot = table.slots[at];
-        if ((slot & ~table.slot_entry_mask) != tag) {
-            continue;
-        }
-        const std::size_t k = (slot & table.slot_entry_mask) - 1;
-        const CtyEntry& entry = table.prefixes.entries[k];
-        if (entry.exact == exact && table.prefixes.text(k) == text &&
-            (!dxcc_only || !table.entities[static_cast<std::size_t>(entry.entity)].wae_only)) {
-            return static_cast<std::int32_t>(k);
-        }
+    if (!exact) {
+        return probe(table, table.prefix_slots, text, false, dxcc_only);
     }
-    return -1;
+    // A run that looks up a call or two spares the slots of every whole call, most of the
+    // file; one that looks up more pays for them once.
+    constexpr int kExactLookupsUnindexed = 8;
+    if (table.exact_slots.empty() && ++table.exact_lookups > kExactLookupsUnindexed) {
+        table.exact_slots = slots_of(table.prefixes, true, table.slot_entry_mask);
+    }
+    return table.exact_slots.empty() ? first_exact(table, text, dxcc_only)
+                                     : probe(table, table.exact_slots, text, true, dxcc_only);
 }
