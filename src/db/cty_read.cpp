@@ -5,11 +5,15 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "db/cty.h"
 #include "db/cty_chars.h"
 
 namespace {
+
+// Entities are numbered in 16 bits.
+constexpr std::size_t kMaxEntities = 32000;
 
 template <std::size_t N>
 bool copy_text(std::array<char, N>& field, std::string_view text) {
@@ -247,6 +251,9 @@ class Reader {
         // An alias takes two bytes at the least; room for the many a file of calls holds
         // spares most of the growing, and what stays unused is never touched.
         table_.prefixes.entries.reserve(size_ / 4 + 1);
+        // An entity takes a score of bytes at the least: room for them all spares the
+        // copies of growing, and the room no entity fills is never touched.
+        table_.entities.reserve(std::min<std::size_t>(size_ / 20 + 1, kMaxEntities));
         while (next_line()) {
             const std::string_view line = trim(line_);
             if (line.empty()) {
@@ -325,7 +332,7 @@ class Reader {
         e.latitude = *lat;
         e.longitude = *lon;
         e.gmt_offset_h = *offset;
-        if (table_.entities.size() >= 32000) {
+        if (table_.entities.size() >= kMaxEntities) {
             return fail("too many entities");
         }
         table_.entities.push_back(e);
@@ -382,36 +389,43 @@ class Reader {
                     line_number_ = line;
                     return true;
                 }
-                entry.exact = *p == '=';
-                char* const start = p + (entry.exact ? 1 : 0);
-                p = upper_callsign_run(start, end);
-                const auto size = static_cast<std::size_t>(p - start);
-                const bool overrides = p < end && is_override_open(*p);
-                if (!overrides) {
-                    skip_blanks();
-                }
-                // The call text runs up to the first override; anything else in it is odd.
-                if (size == 0 || size >= kCtyPrefixBytes ||
-                    (!overrides && p < end && !ends_alias(*p))) {
-                    return stop("a prefix empty, too long or with odd characters");
-                }
-                if (overrides) {
-                    // The usual zones at once; anything else as read_overrides reads it.
-                    const char* after = plain_zones(p, end);
-                    if (after == nullptr) {
-                        const std::string_view rest =
-                            overrides_at({bytes, size_}, static_cast<std::size_t>(p - bytes));
-                        CtyPrefix scratch{};
-                        if (const char* why = read_overrides(rest, scratch)) {
-                            return stop(why);
-                        }
-                        after = rest.data() + rest.size();
+                // An alias, and the next one at once while it follows its ',' directly.
+                for (;;) {
+                    entry.exact = *p == '=';
+                    char* const start = p + (entry.exact ? 1 : 0);
+                    p = upper_callsign_run(start, end);
+                    const auto size = static_cast<std::size_t>(p - start);
+                    const bool overrides = p < end && is_override_open(*p);
+                    if (!overrides) {
+                        skip_blanks();
                     }
-                    p += after - p;
+                    // The call text runs up to the first override; anything else in it is odd.
+                    if (size == 0 || size >= kCtyPrefixBytes ||
+                        (!overrides && p < end && !ends_alias(*p))) {
+                        return stop("a prefix empty, too long or with odd characters");
+                    }
+                    if (overrides) {
+                        // The usual zones at once; anything else as read_overrides reads it.
+                        const char* after = plain_zones(p, end);
+                        if (after == nullptr) {
+                            const std::string_view rest =
+                                overrides_at({bytes, size_}, static_cast<std::size_t>(p - bytes));
+                            CtyPrefix scratch{};
+                            if (const char* why = read_overrides(rest, scratch)) {
+                                return stop(why);
+                            }
+                            after = rest.data() + rest.size();
+                        }
+                        p += after - p;
+                    }
+                    entry.at = static_cast<std::uint32_t>(start - bytes);
+                    entry.size = static_cast<std::uint8_t>(size);
+                    entries.push_back(entry);
+                    if (end - p < 2 || *p != ',' || !(is_callsign_char(p[1]) || p[1] == '=')) {
+                        break;
+                    }
+                    ++p;
                 }
-                entry.at = static_cast<std::uint32_t>(start - bytes);
-                entry.size = static_cast<std::uint8_t>(size);
-                entries.push_back(entry);
             }
         }
     }
@@ -495,9 +509,14 @@ std::uint32_t slot_tag(std::uint64_t hash, std::uint32_t entry_mask) {
 // few aliases before it is filled.
 std::vector<std::uint32_t> slots_of(const CtyPrefixes& prefixes, bool exact,
                                     std::uint32_t entry_mask) {
+    // Their numbers first, without a branch on each alias's kind, which follows no pattern.
     const std::vector<CtyEntry>& entries = prefixes.entries;
-    const auto count = static_cast<std::size_t>(std::count_if(
-        entries.begin(), entries.end(), [exact](const CtyEntry& e) { return e.exact == exact; }));
+    const auto chosen = std::make_unique_for_overwrite<std::uint32_t[]>(entries.size());
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        chosen[count] = static_cast<std::uint32_t>(k);
+        count += entries[k].exact == exact ? 1 : 0;
+    }
     std::vector<std::uint32_t> slots(count + count / 2 + 1, 0);
     struct Queued {
         std::uint64_t hash;
@@ -513,15 +532,12 @@ std::vector<std::uint32_t> slots_of(const CtyPrefixes& prefixes, bool exact,
         }
         slots[at] = slot_tag(q.hash, entry_mask) | (q.entry + 1);
     };
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        if (entries[k].exact != exact) {
-            continue;
-        }
+    for (std::size_t c = 0; c < count; ++c) {
         Queued& next = queue[queued % kAhead];
         if (queued >= kAhead) {
             place(next);
         }
-        next = {text_hash(prefixes.text(k), exact), static_cast<std::uint32_t>(k)};
+        next = {text_hash(prefixes.text(chosen[c]), exact), chosen[c]};
         __builtin_prefetch(&slots[home_slot(next.hash, slots.size())], 1);
         ++queued;
     }
