@@ -124,7 +124,7 @@ std::uint64_t callsign_key(const locations& r) {
 // of its own callsign names, so the others are never examined.
 struct PrefixIndex {
     std::vector<std::uint64_t> callsigns;          // callsign_key of the records it was built from
-    std::vector<std::vector<Claimant>> by_entity;  // in table order
+    std::vector<std::vector<Claimant>> by_entity;  // in table order; empty until built
 };
 
 namespace {
@@ -218,6 +218,16 @@ std::shared_ptr<const PrefixIndex> build_index(const CtyTable& cty, const locati
     return index;
 }
 
+// The records' callsigns alone, for a table asked about once.
+std::shared_ptr<const PrefixIndex> records_seen(const locations* table, int count) {
+    auto index = std::make_shared<PrefixIndex>();
+    index->callsigns.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        index->callsigns[static_cast<std::size_t>(k)] = callsign_key(table[k]);
+    }
+    return index;
+}
+
 const std::vector<Claimant>& claimants(const PrefixIndex& index, std::int16_t entity) {
     static const std::vector<Claimant> none;
     return entity < 0 ? none : index.by_entity[static_cast<std::size_t>(entity)];
@@ -228,8 +238,13 @@ const std::vector<Claimant>& claimants(const PrefixIndex& index, std::int16_t en
 std::int16_t prefix_record(const CtyTable& cty, const CtyCall& call, const locations* table,
                            int count) {
     // Built again whenever the records differ from those it was built from: loaded, added,
-    // changed, deleted or sorted.
+    // changed, deleted or sorted. One lookup costs less by examining every record than the
+    // index does, so it is built once the same records are asked about again.
     if (!cty.prefix_index || !built_from(*cty.prefix_index, table, count)) {
+        cty.prefix_index = records_seen(table, count);
+        return prefix_record_by_scan(cty, call, table, count);
+    }
+    if (cty.prefix_index->by_entity.empty()) {
         cty.prefix_index = build_index(cty, table, count);
     }
     const auto& own = claimants(*cty.prefix_index, call.entity);
