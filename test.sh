@@ -7,7 +7,7 @@ tools/ensure-packages.sh g++ cmake make zlib1g-dev libsdl2-dev libgtest-dev libb
   tmux xvfb xauth xdotool imagemagick libsixel-bin xterm ncurses-bin libhamlib-dev \
   libhamlib-utils x11-utils evilwm proj-bin pkg-config libcairo2-dev fonts-dejavu-core \
   poppler-utils librsvg2-bin libxml2-utils dpkg-dev file lintian scdoc man-db \
-  desktop-file-utils appstream
+  desktop-file-utils appstream wsjtx jtdx
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON

@@ -7,7 +7,10 @@ tree's program (default build/rel/src/talvoren, built with -DCMAKE_BUILD_TYPE=Re
 programs are measured side by side.
 
 The frame is complete when the program has sent nothing for QUIET seconds; the time is that of
-its last byte. In tmux (TALVOREN_TMUX=1) the anchor is tmux's own key-to-echo round trip."""
+its last byte. In tmux (TALVOREN_TMUX=1) the anchor is tmux's own key-to-echo round trip: keys
+go in through `tmux send-keys`, as scripts drive a pane, and the answer is read from the
+attached client. The same figures with the keys typed into the client follow for comparison,
+where tmux's handling of a whole frame weighs against the echo of one character."""
 import os
 import pty
 import select
@@ -50,6 +53,7 @@ class Session:
     """The program (or a command) in a pseudo-terminal of its own, in a scratch folder."""
 
     def __init__(self, argv, tmux_socket=None):
+        self.tmux_socket = tmux_socket
         self.work = tempfile.mkdtemp()
         for name in ("location.dat", "worldmap.dat"):
             shutil.copy(os.path.join(SOURCE, "data", name), self.work)
@@ -87,24 +91,32 @@ def open_program(program, tmux_socket=None):
     return session
 
 
-def answer_time(session, key, undo, settle):
+# Keys as `tmux send-keys` names them.
+KEY_NAMES = {b"\r": "Enter", b"x": "x"}
+
+
+def answer_time(session, key, undo, settle, send_keys=False):
     """The time from `key` to the last byte of its answer; `undo` then takes it back."""
     start = time.perf_counter()
-    os.write(session.fd, key)
+    if send_keys:
+        subprocess.run(["tmux", "-L", session.tmux_socket, "send-keys", KEY_NAMES[key]],
+                       check=True)
+    else:
+        os.write(session.fd, key)
     elapsed = until_quiet(session.fd, start)
     os.write(session.fd, undo)
     drain(session.fd, settle)
     return elapsed
 
 
-def map_frame(session):
+def map_frame(session, send_keys=False):
     os.write(session.fd, b"w1")
     drain(session.fd, 0.2)
-    return answer_time(session, b"\r", b"\x1b", 0.3)
+    return answer_time(session, b"\r", b"\x1b", 0.3, send_keys)
 
 
-def echo_round_trip(session):
-    return answer_time(session, b"x", b"\x7f", 0.05)
+def echo_round_trip(session, send_keys=False):
+    return answer_time(session, b"x", b"\x7f", 0.05, send_keys)
 
 
 def median(values):
@@ -146,23 +158,31 @@ def main():
         else:
             sessions = [open_program(p) for p in programs]
             anchor = open_program(build_anchor(scratch))
-        times = [[] for _ in programs]
-        anchor_times = []
+        # Through send-keys (the measure the goal is set for), then typed into the client.
+        ways = [True, False] if in_tmux else [False]
+        times = {way: [[] for _ in programs] for way in ways}
+        anchor_times = {way: [] for way in ways}
         for _ in range(ROUNDS):
-            for session, spent in zip(sessions, times):
-                spent.append(map_frame(session))
-            anchor_times.append(echo_round_trip(anchor) if in_tmux else map_frame(anchor))
+            for way in ways:
+                for session, spent in zip(sessions, times[way]):
+                    spent.append(map_frame(session, way))
+                anchor_times[way].append(echo_round_trip(anchor, way) if in_tmux
+                                         else map_frame(anchor))
         for session in sessions + [anchor]:
             session.close()
-        anchor_ms = median(anchor_times)
-        goal = GOAL_TMUX if in_tmux else GOAL_PTY
-        what = "tmux's key-to-echo round trip" if in_tmux else f"the program at {ANCHOR_COMMIT}"
-        print(f"anchor, {what}: median {anchor_ms:.2f} ms")
-        for program, spent in zip(programs, times):
-            ms = median(spent)
-            print(f"{program}: Enter on the menu to the complete map frame"
-                  f"{' in tmux' if in_tmux else ''}: median {ms:.2f} ms, "
-                  f"ratio {ms / anchor_ms:.2f}, goal <= {goal}")
+        for way in ways:
+            anchor_ms = median(anchor_times[way])
+            how = (" (keys by tmux send-keys)" if way else " (keys typed into the client)"
+                   ) if in_tmux else ""
+            what = "tmux's key-to-echo round trip" if in_tmux else f"the program at {ANCHOR_COMMIT}"
+            print(f"anchor, {what}{how}: median {anchor_ms:.2f} ms")
+            for program, spent in zip(programs, times[way]):
+                ms = median(spent)
+                goal = (f", goal <= {GOAL_TMUX}" if way else ", for comparison") if in_tmux \
+                    else f", goal <= {GOAL_PTY}"
+                print(f"{program}: Enter on the menu to the complete map frame"
+                      f"{' in tmux' if in_tmux else ''}{how}: median {ms:.2f} ms, "
+                      f"ratio {ms / anchor_ms:.2f}{goal}")
     finally:
         for name in sockets:
             subprocess.run(["tmux", "-L", name, "kill-server"], check=False,

@@ -25,9 +25,10 @@ RUNS = 31
 
 
 def cpu_ms(argv, cwd, stdin_text=None):
-    """CPU time of one run of argv, in milliseconds."""
-    process = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    """CPU time of one run of argv, in milliseconds, with the files of cwd alone."""
+    env = dict(os.environ, TALVOREN_HOME=cwd, TALVOREN_SHIPPED_DATA="off")
+    process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if stdin_text is not None:
         process.stdin.write(stdin_text.encode())
     process.stdin.close()

@@ -1,8 +1,10 @@
 // ---- The map rebuild and the search pass against what they must cost ----
 // Each benchmark prints its goal and the ratio to it, measured in the same run:
-//  - the rebuild of the shipped outline (startgrf, compass, drawmap) against a floor: the
-//    projection formulas alone over the same points with the home terms computed once, plus
-//    one memset per filled area of the same pixel counts (goal: ratio at most 1.3);
+//  - the rebuild of the shipped outline (startgrf, compass, drawmap) against two floors, each
+//    plus one memset per filled area of the same pixel counts: the step-by-step projection
+//    formulas alone over the same points with the home terms computed once (ratio), and the
+//    closed form the renderer takes, guarded, with the same pixels (closed_ratio; goal: at
+//    most 1.3);
 //  - the rebuild of an outline whose every record forces a 260-degree sweep (goal: 50 ms);
 //  - a search pass, Enter on the menu to the finished map frame (goal: 0.2 ms).
 // Times are medians over the iterations; the rebuild and its floor alternate within each.
@@ -134,6 +136,95 @@ std::int64_t project_floor(const std::vector<Point>& points) {
     return sum;
 }
 
+// The closed form's terms of every latitude and West-positive longitude in whole minutes,
+// worked out once: they do not depend on the home station.
+struct MinuteTerms {
+    std::vector<std::array<double, 3>> latitude;   // b, sin b, cos b
+    std::vector<std::array<double, 3>> longitude;  // w, cos w, sin w
+};
+
+const MinuteTerms& minute_terms() {
+    static const MinuteTerms terms = [] {
+        MinuteTerms t;
+        for (int m = -5400; m <= 5400; ++m) {
+            const double b = (m / 60.0) * kPi / kHalfTurnDegrees;
+            t.latitude.push_back({b, std::sin(b), std::cos(b)});
+        }
+        for (int m = -10800; m <= 10800; ++m) {
+            const double w = (m / 60.0) * kPi / kHalfTurnDegrees;
+            t.longitude.push_back({w, std::cos(w), std::sin(w)});
+        }
+        return t;
+    }();
+    return terms;
+}
+
+double edge_distance(double value) {
+    const double t = std::fabs(value - static_cast<double>(static_cast<int>(value)));
+    return std::min(t, 1.0 - t);
+}
+
+// The closed-form floor: the formulas of the renderer's closed form and its guard, the same
+// pixels (the exact steps for the few values within the guard of a pixel edge, and where the
+// closed form does not hold), with nothing else.
+std::int64_t closed_form_floor(const std::vector<Point>& points) {
+    constexpr double eps = 0x1p-52;
+    constexpr long double half_pi = 1.570796326794896619231321691639751442L;
+    const double e_east = static_cast<double>(static_cast<long double>(kHalfPi) - half_pi);
+    const double e_west = static_cast<double>(static_cast<long double>(kTwoPi) -
+                                              static_cast<long double>(kThreeHalvesPi) - half_pi);
+    const MinuteTerms& terms = minute_terms();
+    const double a = qth.latitude * kPi / kHalfTurnDegrees;
+    const double sin_a = std::sin(a);
+    const double cos_a = std::cos(a);
+    const double home_l = qth.longitude * kPi / kHalfTurnDegrees;
+    const std::array<double, 3> cos_h = {std::cos(home_l - kTwoPi), std::cos(home_l),
+                                         std::cos(home_l + kTwoPi)};
+    const std::array<double, 3> sin_h = {std::sin(home_l - kTwoPi), std::sin(home_l),
+                                         std::sin(home_l + kTwoPi)};
+    const double xc = 239.0;
+    const double yc = 239.0;
+    std::int64_t sum = 0;
+    for (const Point& p : points) {
+        const auto& [b, sin_b, cos_b] = terms.latitude[static_cast<std::size_t>(p.latitude + 5400)];
+        const auto& [w, cos_w, sin_w] =
+            terms.longitude[static_cast<std::size_t>(-p.longitude + 10800)];
+        double l = home_l - w;
+        std::size_t shift = 1;
+        if (l < kMinusPi) {
+            l += kTwoPi;
+            shift = 2;
+        } else if (l > kPi) {
+            l -= kTwoPi;
+            shift = 0;
+        }
+        const double cos_l = cos_h[shift] * cos_w + sin_h[shift] * sin_w;
+        const double s = std::clamp(sin_a * sin_b + cos_a * cos_b * cos_l, -1.0, 1.0);
+        const double sin_d = std::sqrt((1.0 - s) * (1.0 + s));
+        const double inv = 1.0 / (cos_a * sin_d);
+        const double inv_sin_d = cos_a * inv;
+        const double cos_c = (sin_b - sin_a * s) * inv;
+        const double sin2_c = (1.0 - cos_c) * (1.0 + cos_c);
+        const double ec = 64.0 * eps * (inv + inv_sin_d * inv_sin_d);
+        const double sin_c = std::sqrt(sin2_c);
+        const double e = l < 0.0 ? e_west : e_east;
+        const double r = std::acos(s) * (kMapRadius / kPi);
+        const double v = r * (sin_c - e * cos_c);
+        const double px = l < 0.0 ? xc - v : xc + v;
+        const double py = yc - r * (cos_c + e * sin_c);
+        const double common = 4096.0 * eps * inv_sin_d + 8192.0 * eps + 2.0 * eps * xc;
+        if (sin_d >= 0x1p-16 && ec * 128.0 <= sin2_c && !(l == 0.0 && a == b) &&
+            edge_distance(px) * sin_c > 2.0 * r * ec + common * sin_c &&
+            edge_distance(py) > 2.0 * r * ec + common) {
+            sum += static_cast<int>(px) + static_cast<int>(py);
+        } else {
+            getpixel_location(p.latitude, p.longitude, 0);
+            sum += x + y;
+        }
+    }
+    return sum;
+}
+
 struct BenchHome {
     const char* name;
     double latitude;   // degrees, North positive
@@ -160,27 +251,40 @@ void BM_RebuildAgainstFloor(benchmark::State& state) {
     std::vector<std::uint8_t> canvas(std::size_t{platform::kGraphicsWidth} *
                                      platform::kGraphicsHeight);
 
+    const auto fills = [&] {
+        for (const std::size_t area : areas) {
+            std::memset(canvas.data(), static_cast<int>(area & 15), area);
+            benchmark::ClobberMemory();
+        }
+    };
+    minute_terms();
+
     std::vector<double> rebuilds;
     std::vector<double> floors;
+    std::vector<double> closed_floors;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         rebuild();
         const Clock::time_point t1 = Clock::now();
         benchmark::DoNotOptimize(project_floor(points));
-        for (const std::size_t area : areas) {
-            std::memset(canvas.data(), static_cast<int>(area & 15), area);
-            benchmark::ClobberMemory();
-        }
+        fills();
         const Clock::time_point t2 = Clock::now();
+        benchmark::DoNotOptimize(closed_form_floor(points));
+        fills();
+        const Clock::time_point t3 = Clock::now();
         rebuilds.push_back(elapsed_ms(t0, t1));
         floors.push_back(elapsed_ms(t1, t2));
+        closed_floors.push_back(elapsed_ms(t2, t3));
         state.SetIterationTime(elapsed_ms(t0, t1) / 1000.0);
     }
     const double rebuild_ms = median(rebuilds);
     const double floor_ms = median(floors);
+    const double closed_ms = median(closed_floors);
     state.counters["rebuild_ms"] = rebuild_ms;
     state.counters["floor_ms"] = floor_ms;
     state.counters["ratio"] = floor_ms > 0.0 ? rebuild_ms / floor_ms : 0.0;
+    state.counters["closed_floor_ms"] = closed_ms;
+    state.counters["closed_ratio"] = closed_ms > 0.0 ? rebuild_ms / closed_ms : 0.0;
     state.counters["goal_ratio"] = 1.3;
     state.SetLabel(home.name);
 }

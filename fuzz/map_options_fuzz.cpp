@@ -13,7 +13,11 @@ bool usable(const MapOptions& o) {
     }
     const bool size_fits =
         o.size_px == 0 || (o.size_px >= 100 && o.size_px <= 20000 && o.format == OutputFormat::png);
-    return !o.output.empty() && size_fits && (!o.date || valid_date(*o.date));
+    // Text is for the beam-heading list, which draws no lines and no grid.
+    const bool text = o.format == OutputFormat::txt || o.format == OutputFormat::csv;
+    const bool list_fits =
+        o.list ? o.to.empty() && !o.grid && !o.borders : !text && o.by == HeadingOrder::prefix;
+    return !o.output.empty() && size_fits && list_fits && (!o.date || valid_date(*o.date));
 }
 
 }  // namespace

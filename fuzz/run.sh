@@ -20,9 +20,11 @@ declare -A max_len=(
   [qrb_options]=1024      # a long command line
   [rotator_setting]=1024  # a long setting
   [map_options]=1024      # a long command line
+  [cluster_lines]=8192    # a node's greeting and some spots, lines past their bound
+  [follow_datagram]=4096  # a session of datagrams, each a few hundred bytes
 )
 targets=(location_dat homeqth_dat map_grf worldmap_dat cty_dat qrb_targets qrb_options
-  rotator_setting map_options)
+  rotator_setting map_options cluster_lines follow_datagram)
 
 # New inputs go to copies of the seeds, removed at the end; the committed seeds stay as they
 # are. An interrupted run stops the fuzzers it started.

@@ -50,8 +50,8 @@ CtyRead damaged(CtyError* error, const char* what) {
 
 }  // namespace
 
-CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError* error) {
-    table.reset();
+CtyRead read_cty_text(const char* path, std::string& text, CtyError* error) {
+    text.clear();
     // Never blocking: a FIFO or a device by that name would hold the open, or the reads, for
     // ever.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -70,13 +70,24 @@ CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError
     if (info.st_size > kMaxCtyFileBytes) {
         return damaged(error, "far larger than a country file");
     }
-    std::string text;
     if (!read_whole(fd, static_cast<std::size_t>(info.st_size), text)) {
+        text.clear();
         return CtyRead::unreadable;
     }
     if (text.size() > static_cast<std::size_t>(kMaxCtyFileBytes)) {
         // Grown past the limit while it was read.
+        text.clear();
         return damaged(error, "far larger than a country file");
+    }
+    return CtyRead::read;
+}
+
+CtyRead read_cty_file(const char* path, std::optional<CtyTable>& table, CtyError* error) {
+    table.reset();
+    std::string text;
+    const CtyRead outcome = read_cty_text(path, text, error);
+    if (outcome != CtyRead::read) {
+        return outcome;
     }
     table = parse_cty_in_place(std::move(text), error);
     return table ? CtyRead::read : CtyRead::damaged;

@@ -4,8 +4,8 @@
 
 #include "platform/host/file_handle.h"
 
-HomeRead read_home_station(locations& home) {
-    const FileHandle file = open_file(kHomeFile, "rb");
+HomeRead read_home_station(locations& home, const char* path) {
+    const FileHandle file = open_file(path, "rb");
     if (!file) {
         return HomeRead::missing;
     }

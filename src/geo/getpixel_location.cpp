@@ -1,9 +1,12 @@
 #include "geo/getpixel_location.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "ui/state.h"
@@ -31,6 +34,12 @@ struct HomeTerms {
     double sin_a = 0.0;
     double cos_a = 0.0;
     double longitude_rad = 0.0;
+    // The closed form of map_point may be used: a finite home off the poles whose longitude
+    // lies within -180 to 180 degrees. cos_l and sin_l: of longitude_rad - kTwoPi,
+    // longitude_rad and longitude_rad + kTwoPi, for the three ways l is brought into -pi to pi.
+    bool closed = false;
+    std::array<double, 3> cos_l{};
+    std::array<double, 3> sin_l{};
 };
 
 bool same_bits(double p, double q) {
@@ -50,6 +59,14 @@ const HomeTerms& home_terms() {
         terms.sin_a = std::sin(terms.a);
         terms.cos_a = std::cos(terms.a);
         terms.longitude_rad = qth.longitude * kPi / kHalfTurnDegrees;
+        terms.closed = std::isfinite(terms.a) && terms.cos_a > 0.0 &&
+                       std::fabs(qth.longitude) <= kHalfTurnDegrees;
+        const double h = terms.longitude_rad;
+        const std::array<double, 3> shifted = {h - kTwoPi, h, h + kTwoPi};
+        for (std::size_t k = 0; k < shifted.size(); ++k) {
+            terms.cos_l[k] = std::cos(shifted[k]);
+            terms.sin_l[k] = std::sin(shifted[k]);
+        }
     }
     return terms;
 }
@@ -85,11 +102,19 @@ const std::vector<LatitudeTerms>& latitude_table() {
     return table;
 }
 
-const std::vector<double>& longitude_table() {
-    static const std::vector<double> table = [] {
-        std::vector<double> t(2 * kMinutesToAntimeridian + 1);
+// A West-positive longitude in radians with its cosine and sine.
+struct LongitudeTerms {
+    double w;
+    double cos_w;
+    double sin_w;
+};
+
+const std::vector<LongitudeTerms>& longitude_table() {
+    static const std::vector<LongitudeTerms> table = [] {
+        std::vector<LongitudeTerms> t(2 * kMinutesToAntimeridian + 1);
         for (int m = -kMinutesToAntimeridian; m <= kMinutesToAntimeridian; ++m) {
-            t[static_cast<std::size_t>(m + kMinutesToAntimeridian)] = longitude_rad(m);
+            const double w = longitude_rad(m);
+            t[static_cast<std::size_t>(m + kMinutesToAntimeridian)] = {w, std::cos(w), std::sin(w)};
         }
         return t;
     }();
@@ -106,7 +131,7 @@ LatitudeTerms latitude_terms(int latitude_min) {
 
 double west_longitude_rad(int west_min) {
     if (std::abs(west_min) <= kMinutesToAntimeridian) {
-        return longitude_table()[static_cast<std::size_t>(west_min + kMinutesToAntimeridian)];
+        return longitude_table()[static_cast<std::size_t>(west_min + kMinutesToAntimeridian)].w;
     }
     return longitude_rad(west_min);
 }
@@ -191,6 +216,8 @@ struct Projection {
     double c_prime = 0.0;
     bool east = true;
     bool north = true;
+    double px = 0.0;  // the pixel before truncation
+    double py = 0.0;
     std::int16_t x = 0;
     std::int16_t y = 0;
 };
@@ -224,13 +251,46 @@ Projection project(std::int16_t latitude_min, std::int16_t longitude_min) {
     const double yc = ycenter;
     const double v = std::cos(p.c_prime) * d * kMapRadius / kPi;
     const double w = std::sin(p.c_prime) * d * kMapRadius / kPi;
-    p.x = to_pixel(p.east ? v + xc : xc - v);
-    p.y = to_pixel(p.north ? yc - w : w + yc);
+    p.px = p.east ? v + xc : xc - v;
+    p.py = p.north ? yc - w : w + yc;
+    p.x = to_pixel(p.px);
+    p.y = to_pixel(p.py);
     return p;
 }
 
+// The closed form of an outline point's pixel: the same projection with one arc cosine and
+// two square roots where the steps above take seven trigonometric functions. It gives the
+// value before truncation to within guard of theirs; how far apart the two may lie is worked
+// out below, in eps = 2^-52, assuming no more than 2 ulp for each of cos, sin and acos (the C
+// library documents 1) and half an eps for each basic operation:
+//  - cos l from the tables by the sum of angles: its angle lies within 3 pi eps of the l
+//    worked out (both roundings of l and that of the shifted home longitude), the four table
+//    terms and the products add under 7 eps: under 19 eps in all; the steps' cos l 2 eps.
+//    The cosine S of the central angle is then off by 21 and 3.5 eps.
+//  - d = acos S: off by 1.01 dS / sin d + 4 eps each, while sin d >= 2^-16 keeps dS far below
+//    sin^2 d.
+//  - the bearing cosine: the steps' numerator sin b - sin a cos d is off by 11 eps and their
+//    divisor cos a sin d by 3.6 eps / sin^2 d + 6 eps / sin d + eps relative; the closed
+//    form's by 22 eps and 21 eps / sin^2 d + 2 eps. Together the two bearing cosines lie
+//    within 34 eps / (cos a sin d) + 35 eps / sin^2 d of each other: ec below, twice that.
+//  - the reduced angle: the steps' arc cosine turns that into 1.01 ec / sin C of angle while
+//    ec <= sin^2 C / 128 (so no cosine is clamped), plus 8 eps for the arc cosine, the
+//    subtractions from the quarter turns, and cos or sin; for its sine (the y offset) the
+//    angle's error is multiplied by its cosine, sin C, and gives 1.01 ec + 7 eps.
+//  - the offsets R cos c' and R sin c' with R = d 200 / pi: 1.5 eps R of roundings each
+//    way, and 63.7 (dd) from the two central angles: 1567 eps / sin d + 510 eps.
+//  - the sum with the centre: half an eps of |value| each way.
+// For x: R (1.01 ec / sin C + 16 eps) + 1567 eps / sin d + 510 eps + eps |xc| with R <= 200;
+// the guard is twice that and more (y alike, without the 1 / sin C). Where a value lies
+// within its guard of a whole number, the two may truncate apart, and the steps decide.
+constexpr double kEps = 0x1p-52;
+constexpr double kLowestSine = 0x1p-16;
+constexpr double kRadiusPerRadian = kMapRadius / kPi;
+
 // How far the stored quarter turns lie from the true ones, radians: kHalfPi - pi/2 for the
-// first two quadrants, (kTwoPi - kThreeHalvesPi) - pi/2 for the last two.
+// first two quadrants, (kTwoPi - kThreeHalvesPi) - pi/2 for the last two. Far below a
+// rounding of 1 once squared, they shift the reduced angle's cosine and sine by e sin and
+// e cos.
 struct QuarterTurnErrors {
     double east;
     double west;
@@ -243,23 +303,105 @@ QuarterTurnErrors quarter_turn_errors() {
                                 static_cast<long double>(kThreeHalvesPi) - half_pi)};
 }
 
-// A value that lies farther than this from every whole number truncates to the same pixel
-// as any value within 1e-12 of it. The closed form below differs from the steps with arc
-// cosine, cosine and sine by at most some 1e-15 in the sine and cosine of the reduced angle
-// (a few roundings each, none of them amplified: both start from the same bearing cosine),
-// which is at most 1e-12 of a pixel on a radius of 200.
-constexpr double kPixelEdgeGuard = 1e-8;
-
-bool clear_of_pixel_edge(double value) {
-    if (!(std::fabs(value) < 30000.0)) {
-        return false;
-    }
-    const double fraction = std::fabs(value - static_cast<double>(static_cast<int>(value)));
-    return fraction > kPixelEdgeGuard && fraction < 1.0 - kPixelEdgeGuard;
+// The distance of a value from the nearest whole number; only for |value| < 2^31.
+double edge_distance(double value) {
+    const double t = std::fabs(value - static_cast<double>(static_cast<int>(value)));
+    return std::min(t, 1.0 - t);
 }
 
-// The bearing cosine far enough from 0 and +-1 that the quadrant is plain from its sign.
-constexpr double kQuadrantGuard = 1e-6;
+// What the closed form needs of the home station, the tables and the centre, fetched once
+// for many points.
+struct ClosedTerms {
+    const HomeTerms& home;
+    const LatitudeTerms* latitudes;    // from the South pole
+    const LongitudeTerms* longitudes;  // from 180 degrees East
+    QuarterTurnErrors errors;
+    double xc;
+    double yc;
+};
+
+ClosedTerms closed_terms() {
+    static const QuarterTurnErrors errors = quarter_turn_errors();
+    return {home_terms(), latitude_table().data(),      longitude_table().data(),
+            errors,       static_cast<double>(xcenter), static_cast<double>(ycenter)};
+}
+
+// The closed form of one point in three steps, so that a batch can take each step for many
+// points in turn (the arc cosine between the other two): the bearing's cosine and sine, the
+// central angle d = acos s, then the pixel and its guards.
+struct Bearing {
+    double s = 1.0;  // cos d
+    double cos_c = 0.0;
+    double sin_c = 0.0;
+    double ec = 0.0;         // how far apart the two ways' bearing cosines may lie
+    double inv_sin_d = 0.0;  // 1 / sin d
+    bool west = false;
+    bool usable = false;
+};
+
+Bearing closed_bearing(const ClosedTerms& t, std::int16_t latitude_min,
+                       std::int16_t longitude_min) {
+    const int west_min = -static_cast<int>(longitude_min);
+    if (!t.home.closed || std::abs(latitude_min) > kMinutesToPole ||
+        std::abs(west_min) > kMinutesToAntimeridian) {
+        return {};
+    }
+    const HomeTerms& home = t.home;
+    const LatitudeTerms& point = t.latitudes[latitude_min + kMinutesToPole];
+    const LongitudeTerms& lon = t.longitudes[west_min + kMinutesToAntimeridian];
+    // l as the steps work it out, which also decides the side; cos l by the sum of angles.
+    double l = home.longitude_rad - lon.w;
+    std::size_t shift = 1;
+    if (l < kMinusPi) {
+        l += kTwoPi;
+        shift = 2;
+    } else if (l > kPi) {
+        l -= kTwoPi;
+        shift = 0;
+    }
+    const double cos_l = home.cos_l[shift] * lon.cos_w + home.sin_l[shift] * lon.sin_w;
+    Bearing b;
+    b.s = std::clamp(home.sin_a * point.sin_b + home.cos_a * point.cos_b * cos_l, -1.0, 1.0);
+    const double sin_d = std::sqrt((1.0 - b.s) * (1.0 + b.s));
+    // 1 / (cos a sin d), and 1 / sin d from it.
+    const double inv = 1.0 / (home.cos_a * sin_d);
+    b.inv_sin_d = home.cos_a * inv;
+    b.cos_c = (point.sin_b - home.sin_a * b.s) * inv;
+    const double sin2_c = (1.0 - b.cos_c) * (1.0 + b.cos_c);
+    b.ec = 64.0 * kEps * (inv + b.inv_sin_d * b.inv_sin_d);
+    b.sin_c = std::sqrt(sin2_c);
+    b.west = l < 0.0;
+    // Also false where a term is not a number.
+    b.usable = sin_d >= kLowestSine && b.ec * 128.0 <= sin2_c && !(l == 0.0 && home.a == point.b);
+    return b;
+}
+
+// The pixel by the closed form, before truncation, and its guards. The guard of x is
+// guard_x_times_sin_c / sin_c, kept apart so that the renderer need not divide.
+struct Closed {
+    double x = 0.0;
+    double y = 0.0;
+    double guard_x_times_sin_c = 0.0;
+    double guard_y = 0.0;
+};
+
+Closed closed_pixel(const ClosedTerms& t, const Bearing& b, double d) {
+    const double e = b.west ? t.errors.west : t.errors.east;
+    const double r = d * kRadiusPerRadian;
+    const double v = r * (b.sin_c - e * b.cos_c);
+    const double w = r * (b.cos_c + e * b.sin_c);
+    const double common = 4096.0 * kEps * b.inv_sin_d + 8192.0 * kEps;
+    return {b.west ? t.xc - v : t.xc + v, t.yc - w,
+            2.0 * r * b.ec + (common + 2.0 * kEps * std::fabs(t.xc)) * b.sin_c,
+            2.0 * r * b.ec + common + 2.0 * kEps * std::fabs(t.yc)};
+}
+
+// The closed form's pixel, truncated, where it truncates as the steps' does.
+bool clear_of_edges(const Bearing& b, const Closed& c) {
+    // The values stay within 16 bits and far inside the range of int.
+    return b.usable && std::fabs(c.x) < 30000.0 && std::fabs(c.y) < 30000.0 &&
+           edge_distance(c.x) * b.sin_c > c.guard_x_times_sin_c && edge_distance(c.y) > c.guard_y;
+}
 
 }  // namespace
 
@@ -275,39 +417,60 @@ double bearing_degrees(double c) {
     return c * kHalfTurnDegrees / kPi;
 }
 
+ClosedMapPosition closed_map_position(std::int16_t latitude_min, std::int16_t longitude_min) {
+    const ClosedTerms terms = closed_terms();
+    const Bearing b = closed_bearing(terms, latitude_min, longitude_min);
+    if (!b.usable) {
+        return {};
+    }
+    const Closed c = closed_pixel(terms, b, std::acos(b.s));
+    return {true, c.x, c.y, c.guard_x_times_sin_c / b.sin_c, c.guard_y};
+}
+
+MapPosition exact_map_position(std::int16_t latitude_min, std::int16_t longitude_min) {
+    const Projection p = project(latitude_min, longitude_min);
+    return {p.px, p.py};
+}
+
 // The bearing is left to map_point_bearing: the map renderer needs it for few of its points.
-MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min) {
-    const Spherical sphere = spherical(latitude_min, longitude_min);
-    const double cc = sphere.cosine;
-    if (!sphere.none && std::fabs(cc) > kQuadrantGuard && std::fabs(cc) < 1.0 - kQuadrantGuard) {
-        // The reduced angle's cosine and sine without the arc cosine: with s the sine of the
-        // bearing and e the stored quarter turn's error, they are s - e cc and +-(cc + e s)
-        // in every quadrant, e squared being far below a rounding.
-        static const QuarterTurnErrors errors = quarter_turn_errors();
-        const bool east = !sphere.west;
-        const bool north = cc > 0.0;
-        const double e = east ? errors.east : errors.west;
-        const double sine = std::sqrt((1.0 - cc) * (1.0 + cc));
-        const double cos_c_prime = sine - e * cc;
-        const double sin_c_prime = north ? cc + e * sine : -(cc + e * sine);
-        const double d = sphere.d;
-        const double xc = xcenter;
-        const double yc = ycenter;
-        const double v = cos_c_prime * d * kMapRadius / kPi;
-        const double w = sin_c_prime * d * kMapRadius / kPi;
-        const double px = east ? v + xc : xc - v;
-        const double py = north ? yc - w : w + yc;
-        if (clear_of_pixel_edge(px) && clear_of_pixel_edge(py)) {
-            return {static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), cc, sphere.west,
-                    false};
+void map_points(std::span<MapPoint> points) {
+    const ClosedTerms terms = closed_terms();
+    constexpr std::size_t kPart = 64;
+    std::array<Bearing, kPart> bearings;
+    std::array<double, kPart> angles;
+    for (std::size_t begin = 0; begin < points.size(); begin += kPart) {
+        const std::span<MapPoint> part =
+            points.subspan(begin, std::min(kPart, points.size() - begin));
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            bearings[i] = closed_bearing(terms, part[i].latitude_min, part[i].longitude_min);
+        }
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            angles[i] = std::acos(bearings[i].s);
+        }
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            MapPoint& p = part[i];
+            const Closed c = closed_pixel(terms, bearings[i], angles[i]);
+            if (clear_of_edges(bearings[i], c)) {
+                p.x = static_cast<std::int16_t>(c.x);
+                p.y = static_cast<std::int16_t>(c.y);
+            } else {
+                const Projection exact = project(p.latitude_min, p.longitude_min);
+                p.x = exact.x;
+                p.y = exact.y;
+            }
         }
     }
-    const Projection p = project(latitude_min, longitude_min);
-    return {p.x, p.y, p.sphere.cosine, p.sphere.west, p.sphere.none};
+}
+
+MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min) {
+    MapPoint p{0, 0, latitude_min, longitude_min};
+    map_points(std::span(&p, 1));
+    return p;
 }
 
 double map_point_bearing(const MapPoint& point) {
-    return bearing_degrees(bearing_angle(point.none, point.west, point.cosine));
+    const Spherical sphere = spherical(point.latitude_min, point.longitude_min);
+    return bearing_degrees(bearing_angle(sphere.none, sphere.west, sphere.cosine));
 }
 
 void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min,

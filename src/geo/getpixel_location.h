@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // The program's own values of pi and its multiples; every angle uses these, not full
 // precision, so that pixels come out as the map has always drawn them.
@@ -41,12 +42,34 @@ void getpixel_location(std::int16_t latitude_min, std::int16_t longitude_min, st
 struct MapPoint {
     std::int16_t x;
     std::int16_t y;
-    double cosine;  // of the bearing, before it is brought into -1 to 1
-    bool west;      // the point lies West of home
-    bool none;      // the point lies on the home station: bearing 0
+    std::int16_t latitude_min;
+    std::int16_t longitude_min;
 };
 MapPoint map_point(std::int16_t latitude_min, std::int16_t longitude_min);
+// The pixels of many points, each as map_point gives it, from their latitude_min and
+// longitude_min.
+void map_points(std::span<MapPoint> points);
 // The bearing in degrees of a point, as getpixel_location sets bearing.
 double map_point_bearing(const MapPoint& point);
+
+// An outline point's pixel before truncation as getpixel_location works it out, and as the
+// closed form that map_point takes where it can gives it. The closed form is not usable for
+// points too close to home, its antipode or due North or South of home, nor for homes at a
+// pole, beyond 180 degrees or not numbers; otherwise each of its values lies within half its
+// guard of the first, and map_point takes the steps where one lies within its guard of a
+// whole number.
+struct MapPosition {
+    double x;
+    double y;
+};
+MapPosition exact_map_position(std::int16_t latitude_min, std::int16_t longitude_min);
+struct ClosedMapPosition {
+    bool usable = false;
+    double x = 0.0;
+    double y = 0.0;
+    double guard_x = 0.0;
+    double guard_y = 0.0;
+};
+ClosedMapPosition closed_map_position(std::int16_t latitude_min, std::int16_t longitude_min);
 // The bearing in degrees of a bearing angle c (radians).
 double bearing_degrees(double c);

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
+#include "db/cty_version.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/plain_console.h"
 #include "platform/keys.h"
@@ -27,6 +29,21 @@ char ask_drive(const char* prompt, char fallback) {
 
 int run(const char* command) {
     return dos::system(command);
+}
+
+// The release of a country file; none for a file without one, or none to read.
+std::optional<int> country_file_version(const char* path) {
+    const auto text = dos::read_file(path, static_cast<std::size_t>(kMaxCtyFileBytes));
+    return text ? cty_version(*text) : std::nullopt;
+}
+
+// Whether the current folder's cty.dat is of a later release than the source drive's: one
+// the user put there from the country file's site after this distribution was made.
+bool newer_country_file_kept(char source) {
+    std::array<char, 16> shipped{};
+    std::snprintf(shipped.data(), shipped.size(), "%c:cty.dat", source);
+    const std::optional<int> kept = country_file_version("cty.dat");
+    return kept && *kept > country_file_version(shipped.data()).value_or(-1);
 }
 
 }  // namespace
@@ -66,6 +83,9 @@ int install_main() {
             dos::keep_existing("location.dat");
         } else {
             con::printf("\nSaved your old location.dat as \"LOCATION.SAV\"\n");
+        }
+        if (newer_country_file_kept(source)) {
+            dos::keep_existing("cty.dat");
         }
         std::snprintf(command.data(), command.size(), "COPY %c:*.* %c:", source, destination);
         if (run(command.data()) != 0) {

@@ -91,37 +91,40 @@ struct SweepPart {
     double offset;
 };
 
-// worldmap.dat taken a record at a time, front to back, through a buffer of many records.
-// A piece shorter than a record at the end (or before a read error) ends the outline.
+// worldmap.dat taken a block of records at a time, front to back: as many whole records as
+// the reads so far have brought. A piece shorter than a record at the end (or before a read
+// error) ends the outline.
 class RecordReader {
   public:
+    static constexpr std::size_t kBlock = 4096;
+
     explicit RecordReader(std::FILE* file) : file_(file) {}
 
-    bool next(Record& record) {
-        if (end_ - begin_ < kRecordBytes) {
-            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-            while (end_ < kRecordBytes) {
-                const std::size_t got =
-                    std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-                if (got == 0) {
-                    return false;
-                }
-                end_ += got;
+    // The next records; empty at the end of the outline.
+    std::span<const Record> next() {
+        auto* bytes = reinterpret_cast<unsigned char*>(records_.data());
+        // The piece of a record that the last read ended in comes first.
+        const std::size_t done = whole_ * kRecordBytes;
+        std::memmove(bytes, bytes + done, filled_ - done);
+        filled_ -= done;
+        whole_ = 0;
+        while (filled_ < kRecordBytes) {
+            const std::size_t got =
+                std::fread(bytes + filled_, 1, sizeof records_ - filled_, file_);
+            if (got == 0) {
+                return {};
             }
+            filled_ += got;
         }
-        std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_), kRecordBytes,
-                    record.begin());
-        begin_ += kRecordBytes;
-        return true;
+        whole_ = filled_ / kRecordBytes;
+        return std::span(records_).first(whole_);
     }
 
   private:
     std::FILE* file_;
-    std::array<unsigned char, kRecordBytes * 1024> buffer_{};
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+    std::array<Record, kBlock> records_{};
+    std::size_t filled_ = 0;  // bytes
+    std::size_t whole_ = 0;   // records handed out by the last next()
 };
 
 void draw_outlines(std::FILE* infile) {
@@ -133,45 +136,65 @@ void draw_outlines(std::FILE* infile) {
     bool last_bearing_known = false;
     double last_bearing = 0.0;
     bool first = true;
-    Record map{};
     RecordReader records(infile);
-    while (records.next(map)) {
-        const MapPoint point = map_point(field(map, 2), field(map, 4));
-        const int x = point.x;
-        const int y = point.y;
-        // The file should open with a pen-up record; if it does not, its first point
-        // starts the first polyline all the same.
-        const bool pen_up = first || field(map, 0) > kLastPenDownCode;
-        first = false;
-        bool swept = false;
-        if (pen_up) {
-            putpixel(x, y, kOutlineColor);
-            moveto(x, y);
-        } else if (std::abs(x - lastx) < kJumpPixels && std::abs(y - lasty) < kJumpPixels) {
-            lineto(x, y);
-        } else {
-            const double radius = centre_distance(lastx, lasty);
-            const std::int32_t newx = x;
-            const std::int32_t newy = y;
-            const double newradius = centre_distance(newx, newy);
-            if (both_on_rim(radius, newradius)) {
-                // Across the rim without a line; the next point is still judged against the
-                // last point drawn.
-                moveto(x, y);
-                continue;
-            }
-            const double from = last_bearing_known ? last_bearing : map_point_bearing(last);
-            const double to = map_point_bearing(point);
-            const SweepPath path = sweep(from, to, radius, newradius);
-            lineto_each(path.points());
-            lineto(x, y);
-            last_bearing = to;
-            swept = true;
+    // The points of a block are projected together, one after the other without drawing in
+    // between, so that the processor works on several at once; the short lines between them
+    // are drawn as polylines, each as long as it runs.
+    std::array<MapPoint, RecordReader::kBlock> points;
+    std::array<PixelPoint, RecordReader::kBlock> polyline;
+    std::size_t polyline_length = 0;
+    const auto draw_polyline = [&] {
+        if (polyline_length != 0) {
+            lineto_each(std::span(polyline).first(polyline_length));
+            polyline_length = 0;
         }
-        lastx = x;
-        lasty = y;
-        last = point;
-        last_bearing_known = swept;
+    };
+    for (std::span<const Record> block = records.next(); !block.empty(); block = records.next()) {
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            points[i] = {0, 0, field(block[i], 2), field(block[i], 4)};
+        }
+        map_points(std::span(points).first(block.size()));
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const MapPoint& point = points[i];
+            const int x = point.x;
+            const int y = point.y;
+            // The file should open with a pen-up record; if it does not, its first point
+            // starts the first polyline all the same.
+            const bool pen_up = first || field(block[i], 0) > kLastPenDownCode;
+            first = false;
+            bool swept = false;
+            if (pen_up) {
+                draw_polyline();
+                putpixel(x, y, kOutlineColor);
+                moveto(x, y);
+            } else if (std::abs(x - lastx) < kJumpPixels && std::abs(y - lasty) < kJumpPixels) {
+                polyline[polyline_length++] = {x, y};
+            } else {
+                draw_polyline();
+                const double radius = centre_distance(lastx, lasty);
+                const std::int32_t newx = x;
+                const std::int32_t newy = y;
+                const double newradius = centre_distance(newx, newy);
+                if (both_on_rim(radius, newradius)) {
+                    // Across the rim without a line; the next point is still judged against
+                    // the last point drawn.
+                    moveto(x, y);
+                    continue;
+                }
+                const double from = last_bearing_known ? last_bearing : map_point_bearing(last);
+                const double to = map_point_bearing(point);
+                const SweepPath path = sweep(from, to, radius, newradius);
+                lineto_each(path.points());
+                lineto(x, y);
+                last_bearing = to;
+                swept = true;
+            }
+            lastx = x;
+            lasty = y;
+            last = point;
+            last_bearing_known = swept;
+        }
+        draw_polyline();
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include "db/match.h"
 #include "db/place_text.h"
+#include "geo/units.h"
 #include "map/map_screen.h"
+#include "map/panel_unit.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
@@ -59,13 +61,18 @@ void draw_panel() {
                       there.country.data());
         panel_line(452, 11, 1, part.data());
     }
-    std::snprintf(number.data(), number.size(), "%1.0f Miles", distance);
+    // TALVOREN_UNITS=km: the same line in kilometres, rounded the same way.
+    const bool km = panel_unit().kilometres;
+    const double shown_distance = km ? distance * kKilometresPerMile : distance;
+    std::snprintf(number.data(), number.size(), km ? "%1.0f Kilometers" : "%1.0f Miles",
+                  shown_distance);
     panel_line(464, 10, 1, number.data());
 
     // The same figures for the desktop's task list: "W1 Boston, MA, 79°, 2483 mi".
     std::array<char, 96> title{};
-    std::snprintf(title.data(), title.size(), "%.*s %s, %1.0f\xC2\xB0, %1.0f mi",
-                  field_width(there.callsign), there.callsign.data(), to.data(), bearing, distance);
+    std::snprintf(title.data(), title.size(), "%.*s %s, %1.0f\xC2\xB0, %1.0f %s",
+                  field_width(there.callsign), there.callsign.data(), to.data(), bearing,
+                  shown_distance, km ? "km" : "mi");
     set_screen_title(title.data());
 }
 
@@ -83,6 +90,22 @@ void draw_prompt(bool more) {
     outtextxy(xcenter, getmaxy() - 3, text.data());
 }
 
+// Waits for the key that ends the map. With a rotator, Alt+L and Alt+S meanwhile turn it to
+// the long and the short path of the station shown, and the map stays.
+int map_key() {
+    if (!rotator_driven()) {
+        return getch();
+    }
+    struct PathKeys {
+        PathKeys() {
+            take_path_keys(
+                [](PathKey key) { rotator_point_path(bearing, key == PathKey::long_path); });
+        }
+        ~PathKeys() { take_path_keys({}); }
+    } taken;
+    return getch();
+}
+
 }  // namespace
 
 void results() {
@@ -91,7 +114,7 @@ void results() {
     draw_prompt(more);
     rotator_point(bearing);
 
-    const int key = getch();
+    const int key = map_key();
     if (key == kKeyExtended) {
         getch();  // a function or cursor key counts as one press
     }

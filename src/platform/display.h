@@ -14,6 +14,9 @@ namespace platform {
 
 enum class ScreenMode { text, graphics };
 
+// The keys that turn the rotator to the long path (Alt+L) and back to the short one (Alt+S).
+enum class PathKey { long_path, short_path };
+
 class Display {
   public:
     virtual ~Display() = default;
@@ -29,6 +32,16 @@ class Display {
     // Name the screen the user is on where the desktop or terminal shows a title. The text
     // always begins with "Talvoren"; see set_screen_title.
     virtual void set_title(const std::string& title) { (void)title; }
+
+    // The status line: the title's parts after the screen's name, shown in a whole free row
+    // or a black bar outside the picture where there is one, cut at its width; empty for
+    // none. Set only while the user asked for it (show_status_line).
+    virtual void set_status_line(const std::string& status) { (void)status; }
+
+    // While a handler is set, the path keys are the display's own, as the window's Alt+Enter
+    // is: wait_key runs the handler for each and goes on waiting, and the program never sees
+    // them. An empty handler gives them back: they arrive as before.
+    virtual void on_path_key(std::function<void(PathKey)> handler) { (void)handler; }
 
     // Hand the screen back to the caller before the program's last words go to standard
     // output. Nothing is presented afterwards.

@@ -13,6 +13,8 @@ inline constexpr std::uint8_t kKeyTab = 9;
 inline constexpr std::uint8_t kKeyExtended = 0;
 
 // Scan codes that follow kKeyExtended.
+inline constexpr std::uint8_t kScanAltS = 31;
+inline constexpr std::uint8_t kScanAltL = 38;
 inline constexpr std::uint8_t kScanF1 = 59;
 inline constexpr std::uint8_t kScanF2 = 60;
 inline constexpr std::uint8_t kScanF3 = 61;

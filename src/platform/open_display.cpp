@@ -37,6 +37,10 @@ class ModuleWindow : public Display {
     }
     Key wait_key() override { return window_->wait_key(); }
     void set_title(const std::string& title) override { window_->set_title(title); }
+    void set_status_line(const std::string& status) override { window_->set_status_line(status); }
+    void on_path_key(std::function<void(PathKey)> handler) override {
+        window_->on_path_key(std::move(handler));
+    }
     void release() override { window_->release(); }
     void on_wake(std::function<void()> handler) override { window_->on_wake(std::move(handler)); }
     void wake() override { window_->wake(); }

@@ -1,9 +1,11 @@
 #include "platform/screen.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -16,12 +18,28 @@ struct Screens {
     bool released = false;
     bool in_graphics = false;
     std::string screen_name;
-    std::map<std::string, std::string> statuses;  // by source, so the order is fixed
+    std::array<std::string, kTitleParts> statuses;  // by TitlePart
+    bool status_line = false;
+    std::function<void(PathKey)> path_keys;
     // Guards `posted`, and the display and `released` as other threads see them (the
     // program's thread changes both only while holding it).
     std::mutex posted_mutex;
-    std::map<std::string, std::string> posted;  // statuses from other threads, not yet shown
+    // Statuses from other threads, not yet shown.
+    std::array<std::optional<std::string>, kTitleParts> posted;
 };
+
+// The parts by name, for callers that name them.
+constexpr std::array<std::string_view, kTitleParts> kPartNames = {"cty", "rotator", "follow",
+                                                                  "greyline"};
+
+std::optional<TitlePart> part_named(std::string_view name) {
+    for (std::size_t i = 0; i < kPartNames.size(); ++i) {
+        if (kPartNames[i] == name) {
+            return static_cast<TitlePart>(i);
+        }
+    }
+    return std::nullopt;
+}
 
 Screens& screens() {
     static Screens instance;
@@ -47,13 +65,15 @@ namespace {
 // What other threads posted, shown from this one.
 void show_posted_statuses() {
     Screens& s = screens();
-    std::map<std::string, std::string> posted;
+    std::array<std::optional<std::string>, kTitleParts> posted;
     {
         std::lock_guard lock(s.posted_mutex);
         posted.swap(s.posted);
     }
-    for (const auto& [source, status] : posted) {
-        set_title_status(source, status);
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        if (posted[i]) {
+            set_title_status(static_cast<TitlePart>(i), *posted[i]);
+        }
     }
 }
 }  // namespace
@@ -63,6 +83,9 @@ void use_display(std::unique_ptr<Display> display) {
     if (display) {
         // A status posted while the display waits for a key shows without one.
         display->on_wake(show_posted_statuses);
+        if (s.path_keys) {
+            display->on_path_key(s.path_keys);
+        }
     }
     std::unique_ptr<Display> previous;
     {
@@ -84,16 +107,24 @@ Key read_key() {
     return s.display->wait_key();
 }
 
+std::string title_status() {
+    std::string status;
+    for (const std::string& part : screens().statuses) {
+        if (!part.empty()) {
+            status += status.empty() ? part : " | " + part;
+        }
+    }
+    return status;
+}
+
 std::string screen_title() {
     const Screens& s = screens();
     std::string title = "Talvoren";
     if (!s.screen_name.empty()) {
         title += ": " + s.screen_name;
     }
-    for (const auto& [source, status] : s.statuses) {
-        if (!status.empty()) {
-            title += " | " + status;
-        }
+    if (const std::string status = title_status(); !status.empty()) {
+        title += " | " + status;
     }
     return title;
 }
@@ -103,6 +134,9 @@ void show_title() {
     Screens& s = screens();
     if (s.display && !s.released) {
         s.display->set_title(screen_title());
+        if (s.status_line) {
+            s.display->set_status_line(title_status());
+        }
     }
 }
 }  // namespace
@@ -112,17 +146,48 @@ void set_screen_title(const std::string& screen) {
     show_title();
 }
 
-void set_title_status(const std::string& source, const std::string& status) {
-    screens().statuses[source] = status;
+void set_title_status(TitlePart part, const std::string& status) {
+    screens().statuses[static_cast<std::size_t>(part)] = status;
     show_title();
 }
 
-void post_title_status(const std::string& source, const std::string& status) {
+void set_title_status(const std::string& source, const std::string& status) {
+    if (const std::optional<TitlePart> part = part_named(source)) {
+        set_title_status(*part, status);
+    }
+}
+
+void post_title_status(TitlePart part, const std::string& status) {
     Screens& s = screens();
     std::lock_guard lock(s.posted_mutex);
-    s.posted[source] = status;
+    s.posted[static_cast<std::size_t>(part)] = status;
     if (s.display && !s.released) {
         s.display->wake();
+    }
+}
+
+void post_title_status(const std::string& source, const std::string& status) {
+    if (const std::optional<TitlePart> part = part_named(source)) {
+        post_title_status(*part, status);
+    }
+}
+
+void show_status_line(bool on) {
+    Screens& s = screens();
+    if (s.status_line == on) {
+        return;
+    }
+    s.status_line = on;
+    if (s.display && !s.released) {
+        s.display->set_status_line(on ? title_status() : std::string());
+    }
+}
+
+void take_path_keys(std::function<void(PathKey)> handler) {
+    Screens& s = screens();
+    s.path_keys = std::move(handler);
+    if (s.display && !s.released) {
+        s.display->on_path_key(s.path_keys);
     }
 }
 

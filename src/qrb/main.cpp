@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "db/cty_file.h"
+#include "db/cty_version.h"
+#include "db/data_folder.h"
 #include "db/get_locations.h"
 #include "db/home_station.h"
+#include "db/paths.h"
 #include "db/targets.h"
 #include "platform/host/file_handle.h"
 #include "qrb/options.h"
-#include "qrb/paths.h"
 #include "qrb/report.h"
 #include "qrb/turn.h"
 #include "ui/state.h"
@@ -45,12 +47,21 @@ bool usable_position(double latitude_deg, double west_longitude_deg) {
            std::fabs(latitude_deg) <= 90.0 && std::fabs(west_longitude_deg) <= 180.0;
 }
 
-std::optional<Station> home_of(const QrbOptions& options, const TargetSources& sources) {
+// Newer copies of cty.dat that could not be used, one line each.
+void tell_passed_copies(const CountryFile& country) {
+    for (const CtyCopy& copy : country.passed) {
+        complain(passed_copy_text(copy));
+    }
+}
+
+std::optional<Station> home_of(const QrbOptions& options, const TargetSources& sources,
+                               const DataFiles& files) {
     if (options.home) {
         std::string reason;
         auto home = resolve_home(*options.home, sources, &reason);
         if (!home) {
-            complain("home station '" + *options.home + "': " + reason);
+            complain("home station '" + *options.home +
+                     "': " + with_location_folders(reason, files));
             return std::nullopt;
         }
         if (!usable_position(home->latitude_deg, home->west_longitude_deg)) {
@@ -60,10 +71,12 @@ std::optional<Station> home_of(const QrbOptions& options, const TargetSources& s
         return home;
     }
     locations home{};
-    switch (read_home_station(home)) {
+    switch (read_home_station(home, files.home_file.c_str())) {
         case HomeRead::missing:
             complain(std::string("no home station: cannot open ") + kHomeFile +
-                     " in this folder (run talvoren once to set it, or give --home TARGET)");
+                     " in this folder (run talvoren once to set it, or give --home TARGET); "
+                     "folders tried: " +
+                     folder_list(files.home_tried));
             return std::nullopt;
         case HomeRead::short_file:
             complain(
@@ -106,13 +119,25 @@ int main(int argc, char** argv) {
         std::fputs(kQrbHelp, stdout);
         return output_written() ? kAllFound : kSomeNotFound;
     }
+    const DataFiles files = find_data_files();
     if (options->version) {
-        std::printf("talvoren-qrb (Talvoren) %s\n", TALVOREN_VERSION);
+        const CountryFile country = load_country_file(files);
+        tell_passed_copies(country);
+        std::printf("talvoren-qrb (Talvoren) %s\n%s\n", TALVOREN_VERSION,
+                    country_file_text(country).c_str());
         return output_written() ? kAllFound : kSomeNotFound;
+    }
+    if (options->verbose) {
+        complain("folder " + files.folder);
+        complain(files.location_file.empty()
+                     ? with_location_folders("no location.dat in this folder", files)
+                     : "location.dat " + files.location_file);
     }
 
     bool have_locations = false;
-    if (const FileHandle file = open_file("location.dat", "rb")) {
+    const FileHandle file =
+        files.location_file.empty() ? FileHandle() : open_file(files.location_file.c_str(), "rb");
+    if (file) {
         have_locations = true;
         if (!load_locations(file.get())) {
             complain("location.dat cannot be read past record " + std::to_string(records) +
@@ -121,20 +146,30 @@ int main(int argc, char** argv) {
     }
     // Coordinates alone never need the country file, so such a run does not read it.
     std::optional<CtyTable> cty;
+    HomeFiles home_files{files.folder, std::nullopt};
     if (uses_country_file(*options)) {
-        CtyError cty_error{};
-        const CtyRead cty_outcome = read_cty_file("cty.dat", cty, &cty_error);
-        if (cty_outcome == CtyRead::damaged) {
-            complain("cty.dat is damaged (line " + std::to_string(cty_error.line) + ": " +
-                     cty_error.what + "); full callsigns are looked up in location.dat only");
-        } else if (cty_outcome == CtyRead::unreadable) {
+        CountryFile country = load_country_file(files);
+        tell_passed_copies(country);
+        if (country.outcome == CtyRead::damaged) {
+            complain("cty.dat is damaged (line " + std::to_string(country.error.line) + ": " +
+                     country.error.what + "); full callsigns are looked up in location.dat only");
+        } else if (country.outcome == CtyRead::unreadable) {
             complain("cty.dat cannot be read; full callsigns are looked up in location.dat only");
         }
+        if (options->verbose) {
+            complain(country_file_text(country));
+        }
+        if (country.table && country.version) {
+            home_files.cty_version = cty_version_text(*country.version);
+        }
+        cty = std::move(country.table);
+    } else if (options->verbose) {
+        complain("cty.dat not read: no target needs it");
     }
     const TargetSources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
                                 cty.has_value()};
 
-    const auto home = home_of(*options, sources);
+    const auto home = home_of(*options, sources, files);
     if (!home) {
         return kSomeNotFound;
     }
@@ -145,7 +180,7 @@ int main(int argc, char** argv) {
         std::string reason;
         const auto target = resolve_target(text, sources, &reason);
         if (!target) {
-            complain("'" + text + "': " + reason);
+            complain("'" + text + "': " + with_location_folders(reason, files));
             status = kSomeNotFound;
             continue;
         }
@@ -153,8 +188,9 @@ int main(int argc, char** argv) {
         if (is_first) {
             first = p;
         }
-        const std::string line = options->json ? json_line(*home, *target, p, options->unit)
-                                               : text_line(*target, p, options->unit);
+        const std::string line = options->json
+                                     ? json_line(*home, *target, p, options->unit, home_files)
+                                     : text_line(*target, p, options->unit);
         std::printf("%s\n", line.c_str());
     }
     if (!output_written()) {

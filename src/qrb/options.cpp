@@ -54,6 +54,8 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
             options.version = true;
         } else if (a == "--json") {
             options.json = true;
+        } else if (a == "--verbose") {
+            options.verbose = true;
         } else if (a.starts_with("-u") || a == "--unit" || a.starts_with("--unit=")) {
             const bool short_form = a.starts_with("-u");
             const auto text = value(short_form ? "-u" : "--unit", short_form ? 2 : 6);

@@ -16,6 +16,7 @@ struct QrbOptions {
     std::optional<std::string> home;  // --home TARGET
     TurnPath turn = TurnPath::none;
     std::vector<std::string> targets;
+    bool verbose = false;  // names the files used on standard error
     bool help = false;
     bool version = false;
 };

@@ -78,12 +78,6 @@ std::string distances(const Path& p, DistanceUnit first) {
     return first == DistanceUnit::km ? km + " " + mi : mi + " " + km;
 }
 
-// A bearing as format prints it; one that would print as 360 is due North and prints as 0.
-std::string bearing_number(const char* format, double bearing_deg) {
-    const std::string text = number(format, bearing_deg);
-    return text == number(format, 360.0) ? number(format, 0.0) : text;
-}
-
 std::string bearing_text(const Path& p) {
     return p.has_bearing ? bearing_number("%.1f", p.bearing_deg) : "-";
 }
@@ -129,13 +123,24 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
-std::string json_station(const Station& s) {
+// The station's fields, without the closing brace.
+std::string json_station_fields(const Station& s) {
     return "{\"text\":" + json_string(s.text) + ",\"kind\":" + json_string(kind_name(s.kind)) +
            ",\"callsign\":" + json_string(s.callsign) + ",\"place\":" + json_string(s.place) +
            ",\"country\":" + json_string(s.country) +
            ",\"locator\":" + json_string(s.locator.data()) +
            ",\"latitude\":" + number("%.8f", s.latitude_deg) +
-           ",\"longitude\":" + number("%.8f", -s.west_longitude_deg + 0.0) + "}";
+           ",\"longitude\":" + number("%.8f", -s.west_longitude_deg + 0.0);
+}
+
+std::string json_station(const Station& s) {
+    return json_station_fields(s) + "}";
+}
+
+std::string json_home(const Station& s, const HomeFiles& files) {
+    return json_station_fields(s) + ",\"folder\":" + json_string(files.folder) +
+           ",\"cty_version\":" + (files.cty_version ? json_string(*files.cty_version) : "null") +
+           "}";
 }
 
 std::string json_path(const Path& p, DistanceUnit first) {
@@ -154,8 +159,8 @@ std::string text_line(const Station& target, const Paths& p, DistanceUnit first)
 }
 
 std::string json_line(const Station& home, const Station& target, const Paths& p,
-                      DistanceUnit first) {
-    return "{\"home\":" + json_station(home) + ",\"target\":" + json_station(target) +
+                      DistanceUnit first, const HomeFiles& files) {
+    return "{\"home\":" + json_home(home, files) + ",\"target\":" + json_station(target) +
            ",\"unit\":" + json_string(first == DistanceUnit::km ? "km" : "mi") +
            ",\"short_path\":" + json_path(p.short_path, first) +
            ",\"long_path\":" + json_path(p.long_path, first) + "}";

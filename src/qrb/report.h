@@ -1,10 +1,11 @@
 // talvoren-qrb's output: one line, or one JSON object, per target.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "db/paths.h"
 #include "db/targets.h"
-#include "qrb/paths.h"
 
 enum class DistanceUnit { mi, km };
 
@@ -14,8 +15,15 @@ enum class DistanceUnit { mi, km };
 // any text show as '?'.
 std::string text_line(const Station& target, const Paths& p, DistanceUnit first);
 
-// One JSON object on one line, with the home station, the target and both paths; numbers at
-// full precision (a bearing that would show as 360 as 0), an undefined bearing as null,
-// longitudes East positive.
+// What the home object tells of the files behind it.
+struct HomeFiles {
+    std::string folder;                      // the user's folder
+    std::optional<std::string> cty_version;  // "2023-05-02"; none when cty.dat was not read
+                                             // or has no version
+};
+
+// One JSON object on one line, with the home station (and files), the target and both paths;
+// numbers at full precision (a bearing that would show as 360 as 0), an undefined bearing as
+// null, longitudes East positive.
 std::string json_line(const Station& home, const Station& target, const Paths& p,
-                      DistanceUnit first);
+                      DistanceUnit first, const HomeFiles& files = {});

@@ -75,6 +75,10 @@ std::string turn_rotator(const char* setting, double bearing_deg, std::chrono::s
     if (!parsed.device) {
         return "TALVOREN_ROTATOR names no rotator";
     }
+    const rotator::ParsedAntenna antenna = rotator::antenna_setting();
+    if (!antenna.error.empty()) {
+        return antenna.error;
+    }
     Inbox inbox;
     rotator::Link link(
         std::move(*parsed.device),
@@ -83,7 +87,8 @@ std::string turn_rotator(const char* setting, double bearing_deg, std::chrono::s
             std::lock_guard lock(inbox.mutex);
             inbox.statuses.push_back(status);
             inbox.changed.notify_all();
-        });
+        },
+        rotator::Timing{}, antenna.antenna);
     link.point(bearing_deg);
 
     const std::string turning = rotator::turning_text(bearing_deg);

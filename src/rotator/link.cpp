@@ -21,6 +21,7 @@ struct Link::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<double> target_deg;  // the newest bearing not yet commanded
+    Path target_path = Path::unnamed;  // and the path it was asked for by
     bool stopping = false;
     bool finished = false;
     bool connected = false;
@@ -47,8 +48,11 @@ constexpr double kArrived_deg = 0.5;
 
 class Worker {
   public:
-    Worker(std::shared_ptr<Shared> shared, DeviceSetting setting, Timing timing)
-        : shared_(std::move(shared)), setting_(std::move(setting)), timing_(timing) {}
+    Worker(std::shared_ptr<Shared> shared, DeviceSetting setting, Timing timing, Antenna antenna)
+        : shared_(std::move(shared)),
+          setting_(std::move(setting)),
+          timing_(timing),
+          antenna_(antenna) {}
 
     void run(const Link::MakeDevice& make_device) {
         std::string error;
@@ -167,6 +171,9 @@ class Worker {
 
     std::optional<double> take_target() {
         std::lock_guard lock(shared_->mutex);
+        if (shared_->target_deg) {
+            path_ = shared_->target_path;
+        }
         return std::exchange(shared_->target_deg, std::nullopt);
     }
 
@@ -194,7 +201,7 @@ class Worker {
             lost(why);
             return;
         }
-        say(at_text(at.azimuth));
+        say(at_text(antenna_bearing(at.azimuth, antenna_, std::nullopt)));
     }
 
     void command(double bearing_deg) {
@@ -202,7 +209,7 @@ class Worker {
         Position at{};
         const bool known = call([&] { return device_->get_position(&at); }).empty();
         const Limits limits = device_->limits();
-        Position to{rotator_azimuth(bearing_deg, limits.min_az, limits.max_az,
+        Position to{antenna_azimuth(bearing_deg, antenna_, limits.min_az, limits.max_az,
                                     known ? std::optional<double>(at.azimuth) : std::nullopt),
                     0};
         // A rotator with an elevation axis keeps its elevation.
@@ -217,7 +224,7 @@ class Worker {
             // A newer bearing, already said by point(), is commanded next.
             std::lock_guard lock(shared_->mutex);
             if (!shared_->target_deg) {
-                shared_->say(turning_text(bearing_deg));
+                shared_->say(turning_text(bearing_deg, path_));
             }
         }
         commanded_az_ = to.azimuth;
@@ -239,7 +246,8 @@ class Worker {
         if (std::fabs(at.azimuth - commanded_az_) <= kArrived_deg ||
             still_ >= timing_.still_polls) {
             turning_ = false;
-            say(at_text(at.azimuth));
+            // A bidirectional antenna is said to point the way it was turned for.
+            say(at_text(antenna_bearing(at.azimuth, antenna_, last_target_deg_), path_));
         }
     }
 
@@ -272,6 +280,7 @@ class Worker {
     std::shared_ptr<Shared> shared_;
     DeviceSetting setting_;
     Timing timing_;
+    Antenna antenna_;
     std::unique_ptr<Device> device_;
     bool open_ = false;
     bool must_pause_ = false;  // a failure came before the next attempt to open
@@ -280,16 +289,18 @@ class Worker {
     int still_ = 0;
     std::optional<double> last_read_az_;
     std::optional<double> last_target_deg_;
+    Path path_ = Path::unnamed;  // of the bearing last commanded
 };
 
 }  // namespace
 
-Link::Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing)
+Link::Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing,
+           Antenna antenna)
     : shared_(std::make_shared<Shared>()), stuck_(timing.stuck) {
     shared_->report = std::move(report);
     thread_ = std::thread([shared = shared_, setting = std::move(setting),
-                           make_device = std::move(make_device), timing] {
-        Worker worker(shared, setting, timing);
+                           make_device = std::move(make_device), timing, antenna] {
+        Worker worker(shared, setting, timing, antenna);
         worker.run(make_device);
     });
 }
@@ -298,11 +309,12 @@ Link::~Link() {
     stop(std::chrono::milliseconds(0));
 }
 
-void Link::point(double bearing_deg) {
+void Link::point(double bearing_deg, Path path) {
     std::lock_guard lock(shared_->mutex);
     shared_->target_deg = bearing_deg;
+    shared_->target_path = path;
     if (shared_->connected) {
-        shared_->say(turning_text(bearing_deg));
+        shared_->say(turning_text(bearing_deg, path));
     }
     shared_->changed.notify_all();
 }

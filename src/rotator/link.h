@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "rotator/azimuth.h"
 #include "rotator/device.h"
+#include "rotator/status.h"
 
 namespace rotator {
 
@@ -30,14 +32,17 @@ class Link {
     // Takes each new status text; called from the link's thread, and from point().
     using Report = std::function<void(const std::string& status)>;
 
-    Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing = {});
+    // Bearings, in point() as in the statuses, are those of `antenna`; the device is sent
+    // and reports the rotator's own azimuth.
+    Link(DeviceSetting setting, MakeDevice make_device, Report report, Timing timing = {},
+         Antenna antenna = {});
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
     // Turns the rotator to bearing_deg (0 to 360) once the device is free; a bearing not yet
-    // commanded is replaced. Returns at once.
-    void point(double bearing_deg);
+    // commanded is replaced. Its statuses name the path. Returns at once.
+    void point(double bearing_deg, Path path = Path::unnamed);
 
     // Ends the thread, once the device has been sent the bearing still waiting, if any (opened
     // for it when none is open). The device is closed when the thread finishes within `wait`

@@ -1,6 +1,7 @@
 #include "rotator/rotator.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 namespace {
 
 void show_status(const std::string& status) {
-    platform::post_title_status("rotator", status);
+    platform::post_title_status(platform::TitlePart::rotator, status);
 }
 
 // How long leaving the program waits for the rotator to be sent the last bearing and
@@ -54,17 +55,38 @@ void rotator_start() {
         show_status("rotator: off (bad TALVOREN_ROTATOR)");
         return;
     }
-    if (parsed.device) {
-        r.link.emplace(
-            std::move(*parsed.device),
-            [](std::string* error) { return rotator::load_module_device({}, error); }, show_status);
+    if (!parsed.device) {
+        return;
     }
+    const rotator::ParsedAntenna antenna = rotator::antenna_setting();
+    if (!antenna.error.empty()) {
+        r.farewell = "rotator: off, " + antenna.error;
+        show_status("rotator: off (bad " + antenna.bad_setting + ")");
+        return;
+    }
+    r.link.emplace(
+        std::move(*parsed.device),
+        [](std::string* error) { return rotator::load_module_device({}, error); }, show_status,
+        rotator::Timing{}, antenna.antenna);
 }
 
 void rotator_point(double bearing_deg) {
     Rotator& r = the_rotator();
     if (r.link) {
         r.link->point(bearing_deg);
+    }
+}
+
+bool rotator_driven() {
+    return the_rotator().link.has_value();
+}
+
+void rotator_point_path(double bearing_deg, bool long_path) {
+    Rotator& r = the_rotator();
+    if (r.link) {
+        // The long path leaves the other way round.
+        r.link->point(long_path ? std::fmod(bearing_deg + 180.0, 360.0) : bearing_deg,
+                      long_path ? rotator::Path::long_path : rotator::Path::short_path);
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "platform/host/words.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace rotator {
@@ -52,6 +55,34 @@ bool add_conf(std::string_view list, DeviceSetting* setting) {
 
 std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
+}
+
+// The text without the blanks around it; nullptr counts as empty.
+std::string_view trimmed(const char* text) {
+    std::string_view view = text != nullptr ? text : "";
+    constexpr std::string_view kBlanks = " \t\r\n";
+    view.remove_prefix(std::min(view.find_first_not_of(kBlanks), view.size()));
+    view.remove_suffix(view.size() - std::min(view.find_last_not_of(kBlanks) + 1, view.size()));
+    return view;
+}
+
+// A finite decimal number, with or without a sign.
+bool decimal_number(std::string_view text, double* value) {
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) {
+            return false;
+        }
+    }
+    double parsed = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(parsed)) {
+        return false;
+    }
+    *value = parsed;
+    return true;
 }
 
 }  // namespace
@@ -123,6 +154,30 @@ ParsedSetting parse_setting(std::string_view text) {
         return {std::nullopt, "names no rotator model (-m MODEL)"};
     }
     return {setting, {}};
+}
+
+ParsedAntenna parse_antenna(const char* offset_text, const char* bidirectional_text) {
+    ParsedAntenna parsed;
+    const std::string_view offset = trimmed(offset_text);
+    if (!offset.empty() && !decimal_number(offset, &parsed.antenna.offset_deg)) {
+        parsed.bad_setting = "TALVOREN_ROTATOR_OFFSET";
+        parsed.error =
+            parsed.bad_setting + " needs degrees (such as 30 or -12.5), not " + quoted(offset_text);
+        return parsed;
+    }
+    const std::string_view both_ways = trimmed(bidirectional_text);
+    if (both_ways == "1") {
+        parsed.antenna.bidirectional = true;
+    } else if (!both_ways.empty() && both_ways != "0") {
+        parsed.bad_setting = "TALVOREN_ROTATOR_BIDIRECTIONAL";
+        parsed.error = parsed.bad_setting + " needs 1 or 0, not " + quoted(bidirectional_text);
+    }
+    return parsed;
+}
+
+ParsedAntenna antenna_setting() {
+    return parse_antenna(std::getenv("TALVOREN_ROTATOR_OFFSET"),
+                         std::getenv("TALVOREN_ROTATOR_BIDIRECTIONAL"));
 }
 
 }  // namespace rotator

@@ -14,18 +14,26 @@ std::string degrees(double value_deg) {
     return text.data();
 }
 
-}  // namespace
-
-std::string turning_text(double bearing_deg) {
-    return "rotator: turning to " + degrees(bearing_deg);
+const char* path_name(Path path) {
+    return path == Path::long_path ? "LP " : "SP ";
 }
 
-std::string at_text(double azimuth_deg) {
+}  // namespace
+
+std::string turning_text(double bearing_deg, Path path) {
+    if (path == Path::unnamed) {
+        return "rotator: turning to " + degrees(bearing_deg);
+    }
+    return "rotator: " + (path_name(path) + degrees(bearing_deg)) + " turning";
+}
+
+std::string at_text(double azimuth_deg, Path path) {
     double bearing_deg = std::fmod(azimuth_deg, 360.0);
     if (bearing_deg < 0) {
         bearing_deg += 360.0;
     }
-    return "rotator: at " + degrees(bearing_deg);
+    const std::string at = "at " + degrees(bearing_deg);
+    return "rotator: " + (path == Path::unnamed ? at : path_name(path) + at);
 }
 
 std::string unreachable_text(const std::string& reason) {

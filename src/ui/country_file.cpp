@@ -33,7 +33,7 @@ std::optional<FileStamp> country_file_stamp;
 std::optional<CtyTable> country_file;
 
 void report(const std::string& status) {
-    platform::set_title_status("cty", status);
+    platform::set_title_status(platform::TitlePart::country_file, status);
 }
 
 }  // namespace

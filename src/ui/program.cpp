@@ -2,12 +2,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "db/get_locations.h"
 #include "map/map_screen.h"
 #include "platform/console.h"
 #include "platform/host/file_rewrite.h"
 #include "platform/host/folder_lock.h"
+#include "platform/screen.h"
 #include "rotator/rotator.h"
 #include "ui/checkqth.h"
 #include "ui/country_file.h"
@@ -35,6 +37,18 @@ void claim_working_folder() {
     }
 }
 
+// The settings whose parts of the title the user wants to see where the title is not seen
+// (full screen, tmux): while one is given, the display shows them as a status line too.
+bool status_line_wanted() {
+    for (const char* name : {"TALVOREN_ROTATOR", "TALVOREN_FOLLOW", "TALVOREN_GREYLINE"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void run_program() {
@@ -44,6 +58,7 @@ void run_program() {
     cury = static_cast<std::int16_t>(platform::wherey());
     platform::gettext(1, 1, 80, 25, screensaver[0].data());
     claim_working_folder();
+    platform::show_status_line(status_line_wanted());
     rotator_start();
     mk_window();
     checkqth(0);

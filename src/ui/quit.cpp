@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "map/panel_unit.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "rotator/rotator.h"
@@ -16,6 +17,9 @@ void quit() {
     platform::puts(exitmessage.data());
     if (const std::string rotator_note = rotator_stop(); !rotator_note.empty()) {
         platform::puts(rotator_note.c_str());  // the rotator failed, or its setting was bad
+    }
+    if (const std::string units_note = panel_unit().note; !units_note.empty()) {
+        platform::puts(units_note.c_str());
     }
     std::exit(0);
 }

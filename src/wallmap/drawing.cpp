@@ -78,5 +78,5 @@ const char* unit_name(MapUnit unit) {
 }
 
 double unit_km(MapUnit unit) {
-    return unit == MapUnit::km ? 1.0 : kKmPerMile;
+    return unit == MapUnit::km ? 1.0 : kKilometresPerMile;
 }

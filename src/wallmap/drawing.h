@@ -4,15 +4,16 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 
 #include "geo/getpixel_location.h"
+#include "geo/units.h"
 #include "wallmap/map_geometry.h"
 #include "wallmap/wallmap.h"
 
 // The product's earth: 69.048 statute miles to the degree of arc.
-inline constexpr double kKmPerMile = 1.609344;
-inline constexpr double kKmPerDegree = kMilesPerDegree * kKmPerMile;
+inline constexpr double kKmPerDegree = kMilesPerDegree * kKilometresPerMile;
 
 struct Color {
     double r, g, b;
@@ -67,7 +68,20 @@ std::string format_number(double value, int decimals);
 const char* unit_name(MapUnit unit);
 double unit_km(MapUnit unit);
 
+// Paints one page of a document, 0 the first, in millimetres from its top left corner on
+// paper already painted white.
+using PagePainter = std::function<void(cairo_t* cr, int page)>;
+// A document of pages of the request's paper in its format (PDF, SVG or PNG): a PDF of as
+// many pages; an SVG or a PNG with the pages one under another.
+bool render_pages(const WallmapRequest& request, const std::string& title, int pages,
+                  const PagePainter& paint, const ByteSink& out);
+
 // The map disc with everything on it and the compass ring round it.
 void paint_map(cairo_t* cr, const WallmapRequest& request, const Layout& layout);
 // The title block under the map.
 void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& layout);
+// The home station's lines the title block begins with (callsign, place, locator and
+// coordinates), top being the title block's top and unit a hundredth of the page's width;
+// the baseline of the last line. They fill at most kHomeLinesHeight units.
+double paint_home_lines(cairo_t* cr, const MapHome& home, double left, double top, double unit);
+inline constexpr double kHomeLinesHeight = 10.5;

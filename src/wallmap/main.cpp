@@ -1,6 +1,6 @@
 // talvoren-map: the azimuthal great-circle wall map, printable at any size. It only reads
-// the folder's files (HOMEQTH.DAT, location.dat, cty.dat) and writes the one file it is
-// asked for.
+// the user's files (HOMEQTH.DAT, location.dat, cty.dat: db/data_folder.h says where they are
+// found) and writes the one file it is asked for.
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -14,12 +14,14 @@
 
 #include "db/cty.h"
 #include "db/cty_file.h"
+#include "db/data_folder.h"
 #include "db/get_locations.h"
 #include "db/home_station.h"
 #include "db/targets.h"
 #include "platform/host/file_handle.h"
 #include "platform/host/file_rewrite.h"
 #include "ui/state.h"
+#include "wallmap/heading_list.h"
 #include "wallmap/options.h"
 #include "wallmap/wallmap.h"
 
@@ -86,6 +88,22 @@ std::string map_date(const MapOptions& options) {
     return buffer;
 }
 
+// Why the beam-heading list cannot be made without the country file it lists.
+std::string without_country_file(const CountryFile& country) {
+    if (country.outcome == CtyRead::missing) {
+        return "--list needs cty.dat, and there is none in this folder (folders tried: " +
+               folder_list(country.tried) + ")";
+    }
+    if (country.outcome == CtyRead::damaged) {
+        return "--list needs cty.dat, which is damaged (line " +
+               std::to_string(country.error.line) + ": " + country.error.what + ")";
+    }
+    return "--list needs cty.dat, which cannot be read";
+}
+
+// The tallest picture cairo makes.
+constexpr long kMaxImageRows = 32767;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,16 +137,30 @@ int main(int argc, char** argv) {
     request.borders = options.borders;
     request.date = map_date(options);
 
+    const DataFiles files = find_data_files();
+    const auto say = [&options](const std::string& line) {
+        if (options.verbose) {
+            std::fprintf(stderr, "talvoren-map: %s\n", line.c_str());
+        }
+    };
+    say("folder " + files.folder);
+    say(files.location_file.empty() ? with_location_folders("no location.dat in this folder", files)
+                                    : "location.dat " + files.location_file);
     std::vector<std::string> warnings;
     bool have_locations = false;
-    if (const FileHandle database = open_file("location.dat", "rb")) {
+    if (const FileHandle database = files.location_file.empty()
+                                        ? FileHandle()
+                                        : open_file(files.location_file.c_str(), "rb")) {
         have_locations = true;
         if (!load_locations(database.get())) {
             return complain(kFailed,
                             "cannot read location.dat: " + std::string(std::strerror(errno)));
         }
     } else {
-        warnings.push_back("no location.dat in this folder; the map shows no prefixes");
+        warnings.push_back(with_location_folders(
+            options.list ? "no location.dat in this folder; the list aims at cty.dat's points"
+                         : "no location.dat in this folder; the map shows no prefixes",
+            files));
     }
     for (int k = 0; k < records; ++k) {
         const locations& record = destination[k];
@@ -139,16 +171,22 @@ int main(int argc, char** argv) {
         }
     }
 
-    // cty.dat, where it lies beside location.dat, turns full callsigns into their records.
-    std::optional<CtyTable> cty;
-    CtyError cty_error{};
-    const CtyRead cty_outcome = read_cty_file("cty.dat", cty, &cty_error);
-    if (cty_outcome == CtyRead::damaged || cty_outcome == CtyRead::unreadable) {
+    // cty.dat turns full callsigns into their records.
+    CountryFile country = load_country_file(files);
+    for (const CtyCopy& copy : country.passed) {
+        warnings.push_back(passed_copy_text(copy));
+    }
+    if (country.outcome == CtyRead::damaged || country.outcome == CtyRead::unreadable) {
         warnings.push_back(
             "cty.dat cannot be used (" +
-            (cty_outcome == CtyRead::damaged ? cty_error.what : std::string("unreadable")) +
+            (country.outcome == CtyRead::damaged ? country.error.what : std::string("unreadable")) +
             "); full callsigns are looked up in location.dat only");
     }
+    say(country_file_text(country));
+    if (country.table) {
+        request.country_file = country_file_text(country);
+    }
+    const std::optional<CtyTable> cty = std::move(country.table);
     const TargetSources sources{destination.data(), records, cty ? &*cty : nullptr, have_locations,
                                 cty.has_value()};
 
@@ -158,17 +196,19 @@ int main(int argc, char** argv) {
         std::string reason;
         home = resolve_home(*options.home, sources, &reason);
         if (!home) {
-            return complain(kWrongUse, "--home " + *options.home + ": " + reason);
+            return complain(
+                kWrongUse, "--home " + *options.home + ": " + with_location_folders(reason, files));
         }
     } else {
         locations record{};
-        switch (read_home_station(record)) {
+        switch (read_home_station(record, files.home_file.c_str())) {
             case HomeRead::read:
                 break;
             case HomeRead::missing:
                 return complain(kFailed,
                                 "no home station: HOMEQTH.DAT is not in this folder "
-                                "(set it in talvoren, or give --home)");
+                                "(set it in talvoren, or give --home); folders tried: " +
+                                    folder_list(files.home_tried));
             case HomeRead::short_file:
                 return complain(kFailed, "HOMEQTH.DAT is damaged: shorter than a station record");
         }
@@ -184,11 +224,28 @@ int main(int argc, char** argv) {
                     home->latitude_deg,
                     -home->west_longitude_deg};
 
+    // The beam-heading list instead of the map: the entities of the cty.dat loaded above.
+    std::optional<HeadingList> list;
+    if (options.list) {
+        if (!cty) {
+            return complain(kFailed, without_country_file(country));
+        }
+        list = heading_list(*home, sources, options.by);
+        const long rows =
+            static_cast<long>(png_height(request)) * heading_page_count(request, *list);
+        if (request.format == OutputFormat::png && rows > kMaxImageRows) {
+            return complain(kWrongUse, "--size " + std::to_string(png_width(request)) +
+                                           " makes the list " + std::to_string(rows) +
+                                           " pixels tall, past the " +
+                                           std::to_string(kMaxImageRows) + " a PNG can have");
+        }
+    }
+
     for (const std::string& to : options.to) {
         std::string reason;
         const std::optional<Station> target = resolve_target(to, sources, &reason);
         if (!target) {
-            return complain(kWrongUse, "--to " + to + ": " + reason);
+            return complain(kWrongUse, "--to " + to + ": " + with_location_folders(reason, files));
         }
         request.targets.push_back({target_label(*target),
                                    target->place.empty() ? target->country : target->place,
@@ -201,9 +258,11 @@ int main(int argc, char** argv) {
     if (!file.ready()) {
         return complain(kFailed, "cannot write " + options.output + ": " + std::strerror(errno));
     }
-    const bool drawn = render_wallmap(
-        request,
-        [&file](const unsigned char* data, std::size_t bytes) { return file.write(data, bytes); });
+    const ByteSink sink = [&file](const unsigned char* data, std::size_t bytes) {
+        return file.write(data, bytes);
+    };
+    const bool drawn =
+        list ? render_heading_list(request, *list, sink) : render_wallmap(request, sink);
     const int error = errno;
     if (!file.commit(drawn)) {
         return complain(kFailed, "cannot write " + options.output + ": " +

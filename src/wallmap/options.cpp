@@ -41,6 +41,12 @@ std::optional<OutputFormat> format_of(std::string_view path) {
     if (ext == "png") {
         return OutputFormat::png;
     }
+    if (ext == "txt") {
+        return OutputFormat::txt;
+    }
+    if (ext == "csv") {
+        return OutputFormat::csv;
+    }
     return std::nullopt;
 }
 
@@ -106,6 +112,7 @@ bool valid_date(std::string_view text) {
 
 std::optional<MapOptions> parse_options(const std::vector<std::string>& args, std::string* error) {
     MapOptions o;
+    bool by_given = false, unit_given = false, paper_given = false;
     const auto fail = [&](std::string message) -> std::optional<MapOptions> {
         *error = std::move(message);
         return std::nullopt;
@@ -125,7 +132,8 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
             }
             return i + 1 < args.size() ? &args[++i] : nullptr;
         };
-        const bool flag = arg == "-h" || arg == "--help" || arg == "--grid" || arg == "--borders";
+        const bool flag = arg == "-h" || arg == "--help" || arg == "--grid" || arg == "--borders" ||
+                          arg == "--list" || arg == "--verbose";
         if (flag && attached) {
             return fail("unknown option " + args[i]);
         }
@@ -137,13 +145,26 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
             o.grid = true;
         } else if (arg == "--borders") {
             o.borders = true;
+        } else if (arg == "--list") {
+            o.list = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--paper" || arg == "--size" || arg == "-u" || arg == "--units" ||
-                   arg == "--unit" || arg == "--home" || arg == "--to" || arg == "--date") {
+                   arg == "--unit" || arg == "--home" || arg == "--to" || arg == "--date" ||
+                   arg == "--by") {
             const std::string* v = value();
             if (v == nullptr) {
                 return fail(arg + " needs a value");
             }
-            if (arg == "--paper") {
+            if (arg == "--by") {
+                by_given = true;
+                const std::string by = lower(*v);
+                if (by != "prefix" && by != "bearing") {
+                    return fail("--by takes prefix or bearing, not " + *v);
+                }
+                o.by = by == "prefix" ? HeadingOrder::prefix : HeadingOrder::bearing;
+            } else if (arg == "--paper") {
+                paper_given = true;
                 o.paper = paper_by_name(*v);
                 if (!o.paper) {
                     return fail("unknown paper " + *v + " (a4, a3, a2, letter or tabloid)");
@@ -157,6 +178,7 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
                 }
                 o.size_px = px;
             } else if (arg == "-u" || arg == "--units" || arg == "--unit") {
+                unit_given = true;
                 const std::string unit = lower(*v);
                 if (unit != "km" && unit != "mi") {
                     return fail("unknown unit " + *v + " (km or mi)");
@@ -184,12 +206,24 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
         return fail("no OUTPUT file named");
     }
     const std::optional<OutputFormat> format = format_of(o.output);
-    if (!format) {
-        return fail("OUTPUT must end in .pdf, .svg or .png: " + o.output);
+    const bool text = format == OutputFormat::txt || format == OutputFormat::csv;
+    if (!format || (text && !o.list)) {
+        return fail(o.list ? "OUTPUT must end in .pdf, .svg, .png, .txt or .csv: " + o.output
+                           : "OUTPUT must end in .pdf, .svg or .png: " + o.output +
+                                 (text ? " (.txt and .csv are for --list)" : ""));
     }
     o.format = *format;
     if (o.size_px != 0 && o.format != OutputFormat::png) {
         return fail("--size is for PNG output only");
+    }
+    if (by_given && !o.list) {
+        return fail("--by is for --list only");
+    }
+    if (o.list && (!o.to.empty() || o.grid || o.borders || unit_given)) {
+        return fail("--to, --grid, --borders and -u are for the map, not for --list");
+    }
+    if (paper_given && text) {
+        return fail("--paper is for PDF, SVG and PNG output only");
     }
     return o;
 }

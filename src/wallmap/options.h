@@ -18,9 +18,12 @@ struct MapOptions {
     int size_px = 0;
     MapUnit unit = MapUnit::km;
     bool grid = false, borders = false, help = false;
+    bool verbose = false;  // names the files used on standard error
     std::optional<std::string> home;
     std::vector<std::string> to;
     std::optional<std::string> date;
+    bool list = false;  // the beam-heading list instead of the map
+    HeadingOrder by = HeadingOrder::prefix;
 };
 
 // Reads the arguments after the program's name; --help ends the reading. Nothing, with the

@@ -41,18 +41,8 @@ std::string scale_number(double scale) {
 
 }  // namespace
 
-void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& l) {
-    const MapHome& home = request.home;
-    const double unit = l.width / 100.0;  // text sizes grow with the page
-    const double left = l.margin, right = l.width - l.margin;
-
-    set_color(cr, kInk);
-    cairo_set_line_width(cr, 0.3);
-    cairo_move_to(cr, left, l.title_top);
-    cairo_line_to(cr, right, l.title_top);
-    cairo_stroke(cr);
-
-    double y = l.title_top + 4.6 * unit;
+double paint_home_lines(cairo_t* cr, const MapHome& home, double left, double top, double unit) {
+    double y = top + 4.6 * unit;
     set_font(cr, 4.2 * unit, true);
     text_at(cr, left, y, home.callsign.empty() ? "Home" : home.callsign);
 
@@ -73,6 +63,21 @@ void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout&
     text_at(cr, left, y,
             "Locator " + std::string(locator.data()) + "     " +
                 coordinates_text(home.latitude, home.longitude_east));
+    return y;
+}
+
+void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& l) {
+    const MapHome& home = request.home;
+    const double unit = l.width / 100.0;  // text sizes grow with the page
+    const double left = l.margin, right = l.width - l.margin;
+
+    set_color(cr, kInk);
+    cairo_set_line_width(cr, 0.3);
+    cairo_move_to(cr, left, l.title_top);
+    cairo_line_to(cr, right, l.title_top);
+    cairo_stroke(cr);
+
+    double y = paint_home_lines(cr, home, left, l.title_top, unit);
     y += 2.5 * unit;
     set_font(cr, 1.3 * unit);
     text_at(cr, left, y,
@@ -137,6 +142,11 @@ void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout&
     }
 
     set_font(cr, 0.95 * unit);
+    if (!request.country_file.empty()) {
+        // Above the credits, below the last row of paths.
+        text_right(cr, right, l.height - l.margin - 1.5 * unit,
+                   "Country file " + request.country_file);
+    }
     text_right(cr, right, l.height - l.margin,
                "Land and borders: Natural Earth 1:50m (public domain). Made with Talvoren.");
 }

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-enum class OutputFormat { pdf, svg, png };
+// txt and csv are for the beam-heading list only.
+enum class OutputFormat { pdf, svg, png, txt, csv };
 enum class MapUnit { km, mi };
+// The beam-heading list's order.
+enum class HeadingOrder { prefix, bearing };
 
 struct PaperSize {
     const char* name;
@@ -39,6 +42,7 @@ struct WallmapRequest {
     std::vector<MapPlace> targets;   // great-circle lines from home
     std::vector<MapPlace> prefixes;  // the database's stations, labelled where there is room
     std::string date;                // YYYY-MM-DD, shown and kept as the file's date
+    std::string country_file;        // the cty.dat used, named in the title block; empty: none
 };
 
 // The PNG's width and height in pixels for the request.

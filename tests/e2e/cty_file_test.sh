@@ -9,6 +9,8 @@ command -v python3 >/dev/null || { echo "missing python3"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# This folder's files alone: no ~/TALVOREN and no shipped copy stands in for them.
+export HOME="$work/nobody" TALVOREN_SHIPPED_DATA=off
 cp "$source/data/location.dat" "$source/data/sources/cty.dat" .
 fail() { echo "FAIL: $*"; exit 1; }
 bounded() { timeout 60 "$@"; }

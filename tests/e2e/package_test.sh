@@ -6,7 +6,7 @@
 # use without overwriting the user's files later, and that the programs find their modules.
 set -euo pipefail
 build=$(realpath "$1")
-for tool in dpkg-deb lintian desktop-file-validate appstreamcli man readelf identify; do
+for tool in dpkg-deb lintian desktop-file-validate appstreamcli man readelf identify python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 77; }
 done
 work=$(mktemp -d)
@@ -126,6 +126,51 @@ echo "newer" > "$work/home/TALVOREN/cty.dat"
 run_command
 [ "$(cat "$work/home/TALVOREN/location.dat")" = mine ] || fail "the user's database was overwritten"
 [ "$(cat "$work/home/TALVOREN/cty.dat")" = newer ] || fail "the user's cty.dat was overwritten"
+# The one exception: a cty.dat there with a valid version older than the shipped one
+# (=VER20230502) is replaced by it; a newer or equal one, or an older one that does not parse,
+# is kept.
+shipped_cty=$root/usr/share/talvoren/cty.dat
+for case in older:20220101:replaced newer:20240101:kept equal:20230502:kept damaged:20220101:kept; do
+  IFS=: read -r what date outcome <<<"$case"
+  if [ "$what" = damaged ]; then
+    printf 'Testland: 05: 08: NA: 37.60: 91.87\n    =VER%s;\n' "$date" >"$work/theirs"
+  else
+    sed "s/=VER20230502,/=VER$date,/" "$shipped_cty" >"$work/theirs"
+  fi
+  cp "$work/theirs" "$work/home/TALVOREN/cty.dat"
+  run_command
+  if [ "$outcome" = replaced ]; then
+    cmp -s "$work/home/TALVOREN/cty.dat" "$shipped_cty" || fail "an $what cty.dat was not replaced"
+  else
+    cmp -s "$work/home/TALVOREN/cty.dat" "$work/theirs" || fail "the user's $what cty.dat was replaced"
+  fi
+  [ -z "$(ls -A "$work/home/TALVOREN" | grep -v -x -e location.dat -e worldmap.dat -e cty.dat)" ] ||
+    fail "files left in ~/TALVOREN: $(ls -A "$work/home/TALVOREN")"
+done
+
+# The commands from the package as a new user runs them: from ~, with the station the program
+# keeps in ~/TALVOREN, and in an empty folder with the shipped data.
+cp "$root/usr/share/talvoren/location.dat" "$shipped_cty" "$work/home/TALVOREN/"
+python3 -c "
+import struct, sys
+def text(s, n): return s.encode() + b'\0' * (n - len(s))
+sys.stdout.buffer.write(text('K7ABC', 7) + text('Seattle', 19) + text('WA', 3) + text('USA', 13) + struct.pack('<dd', 47.6, 122.33))" \
+  >"$work/home/TALVOREN/HOMEQTH.DAT"
+out=$(cd "$work/home" && HOME="$work/home" "$root/usr/bin/talvoren-qrb" --json JA1ABC) ||
+  fail "talvoren-qrb from ~: $out"
+[[ "$out" == *'"callsign":"K7ABC"'*'"folder":"'"$work/home/TALVOREN"'","cty_version":"2023-05-02"'* ]] ||
+  fail "talvoren-qrb from ~ did not use ~/TALVOREN: $out"
+(cd "$work/home" && HOME="$work/home" "$root/usr/bin/talvoren-map" shack.pdf 2>"$work/map.err") ||
+  { cat "$work/map.err"; fail "talvoren-map from ~ failed"; }
+[ -s "$work/home/shack.pdf" ] && [ ! -s "$work/map.err" ] || fail "talvoren-map from ~: $(cat "$work/map.err")"
+mkdir "$work/empty" "$work/fresh"
+out=$(cd "$work/empty" && HOME="$work/fresh" "$root/usr/bin/talvoren-qrb" --home CN87 JA1ABC 2>&1) ||
+  fail "talvoren-qrb --home CN87 JA1ABC in an empty folder: $out"
+[[ "$out" == "JA1ABC = JA1, Tokyo, Japan "* ]] || fail "talvoren-qrb in an empty folder said: $out"
+[ "$(HOME="$work/fresh" "$root/usr/bin/talvoren-qrb" --version | sed -n 2p)" = \
+  "cty.dat 2023-05-02 ($root/usr/share/talvoren)" ] || fail "talvoren-qrb --version does not name the shipped cty.dat"
+left=$(find "$work/empty" "$work/fresh" -mindepth 1)
+[ -z "$left" ] || fail "the commands wrote into the folders they read: $left"
 
 # The packaged program and the distribution folder's both open their window from their
 # module: on SDL's dummy driver the window then waits for a key until the timeout, where a

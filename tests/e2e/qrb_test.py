@@ -8,6 +8,7 @@ import json
 import math
 import os
 import pty
+import re
 import shutil
 import socket
 import struct
@@ -111,9 +112,16 @@ def angle_apart(a, b):
     return min(d, 360 - d)
 
 
+def alone(home):
+    """The environment of a run that sees only its own folder's files: a HOME without
+    TALVOREN, and no shipped copies."""
+    return dict(os.environ, HOME=home, TALVOREN_SHIPPED_DATA="off")
+
+
 class QrbTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="talvoren-qrb-")
+        self.env = alone(os.path.join(self.dir, "nobody"))
         with open(os.path.join(self.dir, "location.dat"), "wb") as f:
             f.write(b"".join(record(*r) for r in RECORDS))
         with open(os.path.join(self.dir, "HOMEQTH.DAT"), "wb") as f:
@@ -124,8 +132,8 @@ class QrbTest(unittest.TestCase):
         shutil.rmtree(self.dir)
 
     def run_qrb(self, *args, cwd=None):
-        return subprocess.run([QRB, *args], cwd=cwd or self.dir, capture_output=True, text=True,
-                              timeout=30)
+        return subprocess.run([QRB, *args], cwd=cwd or self.dir, env=self.env,
+                              capture_output=True, text=True, timeout=30)
 
     def test_agrees_with_geod_on_every_row(self):
         for home_args, home, words, target, between in TABLE:
@@ -318,7 +326,9 @@ class QrbTest(unittest.TestCase):
             self.assertIn(text, run.stdout)
         run = self.run_qrb("--version")
         self.assertEqual(run.returncode, 0)
-        self.assertRegex(run.stdout, r"^talvoren-qrb \(Talvoren\) \d+\.\d+\n$")
+        # The shipped cty.dat in the folder: its release and where it lies.
+        self.assertRegex(run.stdout, r"^talvoren-qrb \(Talvoren\) \d+\.\d+\ncty\.dat 2023-05-02 \(" +
+                         re.escape(os.path.realpath(self.dir)) + r"\)\n$")
 
     def test_only_reads_and_writes_no_control_codes(self):
         def snapshot():
@@ -372,11 +382,14 @@ class TurnTest(unittest.TestCase):
         cls.rotctld.wait()
         shutil.rmtree(cls.dir)
 
-    def run_qrb(self, *args, rotator=None, stderr=subprocess.PIPE):
-        env = dict(os.environ)
-        env.pop("TALVOREN_ROTATOR", None)
+    def run_qrb(self, *args, rotator=None, stderr=subprocess.PIPE, antenna=None):
+        env = alone(os.path.join(self.dir, "nobody"))
+        for name in ("TALVOREN_ROTATOR", "TALVOREN_ROTATOR_OFFSET",
+                     "TALVOREN_ROTATOR_BIDIRECTIONAL"):
+            env.pop(name, None)
         if rotator is not None:
             env["TALVOREN_ROTATOR"] = rotator
+        env.update(antenna or {})
         start = time.monotonic()
         run = subprocess.run([QRB, *args], cwd=self.dir, env=env, stdout=subprocess.PIPE,
                              stderr=stderr, timeout=150)
@@ -404,6 +417,58 @@ class TurnTest(unittest.TestCase):
                 self.assertIn(f"rotator: at {bearing:.0f}\u00b0", progress)
                 self.assertNotIn(b"\r", run.stderr)
                 self.assertNotIn(b"\x1b", run.stderr + run.stdout)
+
+    def target_at(self, bearing):
+        """A target 1000 km from 0 0 at about `bearing`, and its bearing as geod has it."""
+        lat, lon = geod_direct((0.0, 0.0), float(bearing), 1000.0)
+        target = "%.4f %.4f" % (lat, lon)
+        return target, geod_inverse((0.0, 0.0), (float(target.split()[0]),
+                                                 float(target.split()[1])))[0]
+
+    def test_an_antenna_at_an_angle_or_both_ways(self):
+        rotator = f"-m 2 -r 127.0.0.1:{self.port}"
+        # Mounted 30 degrees clockwise of the reading: a bearing 20 degrees on from where the
+        # rotator stands is a turn of 10 degrees back.
+        start = round(self.azimuth())
+        target, bearing = self.target_at((start + 20) % 360)
+        run, _ = self.run_qrb("--home", "0 0", "--turn", "sp", target, rotator=rotator,
+                              antenna={"TALVOREN_ROTATOR_OFFSET": "30"})
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertLess(angle_apart(self.azimuth(), bearing - 30), 0.6)
+        self.assertIn(f"rotator: at {bearing:.0f}\u00b0", run.stderr.decode().splitlines())
+
+        # Both ways: a bearing 190 degrees on is its reciprocal's 10 degrees; the long path
+        # after it needs no turn.
+        start = round(self.azimuth())
+        target, bearing = self.target_at((start + 190) % 360)
+        both_ways = {"TALVOREN_ROTATOR_BIDIRECTIONAL": "1"}
+        run, _ = self.run_qrb("--home", "0 0", "--turn", "sp", target, rotator=rotator,
+                              antenna=both_ways)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        at = self.azimuth()
+        self.assertLess(angle_apart(at, bearing + 180), 0.6)
+        self.assertIn(f"rotator: at {bearing:.0f}\u00b0", run.stderr.decode().splitlines())
+        run, _ = self.run_qrb("--home", "0 0", "--turn", "lp", target, rotator=rotator,
+                              antenna=both_ways)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertLess(abs(self.azimuth() - at), 0.1)
+        self.assertIn(f"rotator: at {(bearing + 180) % 360:.0f}\u00b0",
+                      run.stderr.decode().splitlines())
+
+        # A setting that cannot be taken fails at once, as a bad TALVOREN_ROTATOR does.
+        for antenna, why in (
+                ({"TALVOREN_ROTATOR_OFFSET": "east"},
+                 b'talvoren-qrb: --turn: TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or '
+                 b'-12.5), not "east"\n'),
+                ({"TALVOREN_ROTATOR_BIDIRECTIONAL": "yes"},
+                 b'talvoren-qrb: --turn: TALVOREN_ROTATOR_BIDIRECTIONAL needs 1 or 0, not '
+                 b'"yes"\n')):
+            with self.subTest(antenna=antenna):
+                run, seconds = self.run_qrb("--home", "0 0", "--turn", "sp", "10 1",
+                                            rotator=rotator, antenna=antenna)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr, why)
+                self.assertLess(seconds, 10)
 
     def test_progress_updates_one_line_on_a_terminal(self):
         leader, follower = pty.openpty()

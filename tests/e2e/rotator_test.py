@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """rotator_test.py REPLAY SOURCE_DIR QRB: whole sessions through the replay tool with
-TALVOREN_ROTATOR set, against Hamlib's rotctld (dummy rotator), a refused port, a listener
-that accepts and never answers and peers that send without end, all on 127.0.0.1 at ports
-picked here; and talvoren-qrb --turn against the peers that send without end.
+TALVOREN_ROTATOR set, against Hamlib's rotctld (dummy rotator; also for an antenna at an angle
+that works both ways), a refused port, a listener that accepts and never answers and peers
+that send without end, all on 127.0.0.1 at ports picked here; and talvoren-qrb --turn against
+the peers that send without end.
 
 Checks that the rotator ends on the second result's bearing (W1 Boston from Seattle, 79
 degrees), that every frame is byte for byte the frame of the same keys without a rotator,
@@ -64,6 +65,38 @@ def boston_bearing():
     return float(out.split()[0])
 
 
+def start_rotctld():
+    """rotctld with the dummy rotator, taking connections: its process and its port."""
+    port = free_port()
+    rotctld = subprocess.Popen(["rotctld", "-m", "1", "-T", "127.0.0.1", "-t", str(port)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(250):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            break
+        except OSError:
+            time.sleep(0.02)
+    return rotctld, port
+
+
+def azimuth_near(port, expected):
+    """The rotator's azimuth once it is within half a degree of `expected`, or where it is
+    after a minute (the dummy turns 6 degrees a second); None when it says none."""
+    azimuth = None
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        p = subprocess.run(["rotctl", "-m", "2", "-r", f"127.0.0.1:{port}", "p"],
+                           capture_output=True, text=True)
+        try:
+            azimuth = float(p.stdout.split()[0])
+        except (IndexError, ValueError):
+            azimuth = None
+        if azimuth is not None and abs(azimuth - expected) < 0.5:
+            break
+        time.sleep(0.5)
+    return azimuth
+
+
 def session(folder, keys, rotator=None, extra_env=None):
     """Runs the replay in a copy of `folder`; returns (stdout, stderr, frames, seconds, folder)."""
     work = tempfile.mkdtemp(dir=base)
@@ -72,7 +105,8 @@ def session(folder, keys, rotator=None, extra_env=None):
     with open(os.path.join(work, "keys.txt"), "w") as f:
         f.write(keys)
     env = dict(os.environ)
-    env.pop("TALVOREN_ROTATOR", None)
+    for name in ("TALVOREN_ROTATOR", "TALVOREN_ROTATOR_OFFSET", "TALVOREN_ROTATOR_BIDIRECTIONAL"):
+        env.pop(name, None)
     if rotator is not None:
         env["TALVOREN_ROTATOR"] = rotator
     env.update(extra_env or {})
@@ -130,16 +164,8 @@ try:
           f"two maps expected: {[n for n, _, _ in plain]}")
 
     # rotctld with the dummy rotator: ends on W1's bearing.
-    port = free_port()
-    rotctld = subprocess.Popen(["rotctld", "-m", "1", "-T", "127.0.0.1", "-t", str(port)],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rotctld, port = start_rotctld()
     try:
-        for _ in range(250):
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                break
-            except OSError:
-                time.sleep(0.02)
         out, err, frames, seconds, _ = session(ready, KEYS, f"-m 2 -r 127.0.0.1:{port}",
                                                {"LD_DEBUG": "files"})
         check(out == FAREWELL, f"farewell with rotctld: {out!r}")
@@ -147,21 +173,30 @@ try:
         same_frames("rotctld", frames, plain)
         report("rotctld", frames, seconds)
         expected = boston_bearing()
-        azimuth = None
-        deadline = time.monotonic() + 60  # the dummy turns 6 degrees a second
-        while time.monotonic() < deadline:
-            p = subprocess.run(["rotctl", "-m", "2", "-r", f"127.0.0.1:{port}", "p"],
-                               capture_output=True, text=True)
-            try:
-                azimuth = float(p.stdout.split()[0])
-            except (IndexError, ValueError):
-                azimuth = None
-            if azimuth is not None and abs(azimuth - expected) < 0.5:
-                break
-            time.sleep(0.5)
+        azimuth = azimuth_near(port, expected)
         print(f"rotctld: rotator at {azimuth}, W1 Boston lies at {expected:.2f} degrees")
         check(azimuth is not None and abs(azimuth - expected) < 0.5,
               f"the rotator is at {azimuth}, not at {expected:.2f}")
+    finally:
+        rotctld.kill()
+        rotctld.wait()
+
+    # An antenna that works both ways, mounted 120 degrees anticlockwise of the reading: W1's
+    # bearing is the rotator's 199, or 19 the other way round, the shorter turn from 0. The
+    # frames stay those without a rotator.
+    rotctld, port = start_rotctld()
+    try:
+        out, _, frames, _, _ = session(ready, KEYS, f"-m 2 -r 127.0.0.1:{port}",
+                                       {"TALVOREN_ROTATOR_OFFSET": "-120",
+                                        "TALVOREN_ROTATOR_BIDIRECTIONAL": "1"})
+        check(out == FAREWELL, f"farewell with an antenna both ways: {out!r}")
+        same_frames("antenna both ways", frames, plain)
+        expected = boston_bearing() + 120 - 180
+        azimuth = azimuth_near(port, expected)
+        print(f"rotctld: rotator at {azimuth} for an antenna both ways at -120 degrees, "
+              f"expected {expected:.2f}")
+        check(azimuth is not None and abs(azimuth - expected) < 0.5,
+              f"the rotator is at {azimuth}, not at {expected:.2f} (antenna both ways)")
     finally:
         rotctld.kill()
         rotctld.wait()
@@ -232,6 +267,12 @@ try:
           f"farewell with a bad setting: {out!r}")
     check("libhamlib" not in err, "a bad setting loaded Hamlib")
     same_frames("bad setting", frames, plain)
+    out, err, frames, _, _ = session(ready, KEYS, "-m 2 -r 127.0.0.1:4533",
+                                     {"LD_DEBUG": "files", "TALVOREN_ROTATOR_OFFSET": "east"})
+    check(out == FAREWELL + "rotator: off, TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or "
+          '-12.5), not "east"\n', f"farewell with a bad offset: {out!r}")
+    check("libhamlib" not in err, "a bad offset loaded Hamlib")
+    same_frames("bad offset", frames, plain)
 finally:
     shutil.rmtree(base, ignore_errors=True)
 

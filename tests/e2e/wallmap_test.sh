@@ -123,15 +123,17 @@ fi
 rm -f locked/probe
 # A write cut off by a file-size limit: told in its line, the temporary gone.
 (ulimit -f 100; expect_error 1 "cannot write cut.pdf: File too large" "$map" cut.pdf)
-mkdir away && (cd away && expect_error 1 "no home station: HOMEQTH.DAT is not in this folder" "$map" x.pdf)
+# Where the user's files are missing, no ~/TALVOREN and no shipped copy stands in for them.
+alone=(env HOME="$work/nobody" TALVOREN_SHIPPED_DATA=off "$map")
+mkdir away && (cd away && expect_error 1 "no home station: HOMEQTH.DAT is not in this folder" "${alone[@]}" x.pdf)
 [ -z "$(ls away)" ] || fail "a file was left without a home station: $(ls away)"
 head -c 20 HOMEQTH.DAT > away/HOMEQTH.DAT
 (cd away && expect_error 1 "HOMEQTH.DAT is damaged" "$map" x.pdf)
 # No location.dat there: a failure still says only what failed; a map made says what it lacks.
-(cd away && expect_error 2 "--to W1: no location.dat in this folder" "$map" x.pdf --home "51.5N 0.12W" --to W1)
-warned=$(cd away && "$map" x.pdf --home "51.5N 0.12W" --date 2026-12-22 2>&1) ||
+(cd away && expect_error 2 "--to W1: no location.dat in this folder" "${alone[@]}" x.pdf --home "51.5N 0.12W" --to W1)
+warned=$(cd away && "${alone[@]}" x.pdf --home "51.5N 0.12W" --date 2026-12-22 2>&1) ||
   fail "--home without HOMEQTH.DAT: $warned"
-[ "$warned" = "talvoren-map: no location.dat in this folder; the map shows no prefixes" ] ||
+[ "$warned" = "talvoren-map: no location.dat in this folder (folders tried: $(cd away && pwd -P)); the map shows no prefixes" ] ||
   fail "the map without location.dat said: $warned"
 grep -qF IO91wm <<<"$(pdftotext away/x.pdf -)" || fail "--home not the centre"
 (cd away && "$map" y.pdf --home CN87uo --date 2026-12-22 2>/dev/null) || fail "--home with a locator"

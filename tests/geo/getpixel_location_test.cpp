@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "geo/getpixel_location.h"
 #include "ui/state.h"
@@ -389,6 +391,96 @@ TEST_F(GetpixelLocation, RendererProjectionOfAHomeThatIsNotANumber) {
     EXPECT_EQ(p.x, 239);
     EXPECT_EQ(p.y, 239);
     EXPECT_EQ(map_point_bearing(p), 0.0);
+}
+
+// ---- the closed form and its guard ----
+
+std::string shipped_outline() {
+    std::ifstream in(std::filesystem::path(TALVOREN_SOURCE_DIR) / "data/worldmap.dat",
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The guard is twice the bound worked out for the distance between the closed form and the
+// steps: every value of the closed form lies within half its guard of theirs, over the
+// shipped outline and a grid of the earth, for homes with and without whole degrees.
+TEST_F(GetpixelLocation, ClosedFormLiesWithinHalfItsGuardOfTheSteps) {
+    const std::string outline = shipped_outline();
+    ASSERT_GT(outline.size(), 6000U);
+    std::vector<std::array<std::int16_t, 2>> points;
+    for (std::size_t at = 0; at + 6 <= outline.size(); at += 6) {
+        const auto field = [&](std::size_t offset) {
+            return static_cast<std::int16_t>(
+                static_cast<unsigned char>(outline[at + offset]) |
+                (static_cast<unsigned char>(outline[at + offset + 1]) << 8));
+        };
+        points.push_back({field(2), field(4)});
+    }
+    for (int lat = -5400; lat <= 5400; lat += 90) {
+        for (int lon = -10800; lon <= 10800; lon += 90) {
+            points.push_back({static_cast<std::int16_t>(lat), static_cast<std::int16_t>(lon)});
+        }
+    }
+    const MapPointHome homes[] = {{47.6, 122.33}, {0.0, 0.0},    {-30.0, 170.0},
+                                  {89.5, -10.0},  {-62.3, 12.7}, {15.0, -180.0}};
+    for (const MapPointHome& home : homes) {
+        qth.latitude = home.latitude;
+        qth.longitude = home.longitude;
+        std::size_t usable = 0;
+        for (const auto& [lat, lon] : points) {
+            const ClosedMapPosition closed = closed_map_position(lat, lon);
+            if (!closed.usable) {
+                continue;
+            }
+            ++usable;
+            const MapPosition exact = exact_map_position(lat, lon);
+            ASSERT_LE(std::fabs(closed.x - exact.x), closed.guard_x / 2)
+                << home.latitude << "," << home.longitude << " point " << lat << "," << lon;
+            ASSERT_LE(std::fabs(closed.y - exact.y), closed.guard_y / 2)
+                << home.latitude << "," << home.longitude << " point " << lat << "," << lon;
+        }
+        // All but the points near home, its antipode and its meridian.
+        EXPECT_GT(usable, points.size() * 9 / 10) << home.latitude << "," << home.longitude;
+    }
+}
+
+// Seen from homes on the equator, points on the equator lie a hair off whole pixels, where
+// the closed form and the steps round differently: unguarded, the closed form would truncate
+// some of them to the pixel beside the steps' one. Each such value lies within its guard of
+// the pixel edge, and the renderer's projection gives the steps' pixel.
+TEST_F(GetpixelLocation, GuardHandsPixelEdgesToTheSteps) {
+    std::size_t apart = 0;
+    for (const double home_longitude : {0.0, 90.0, -45.0}) {
+        qth.latitude = 0.0;
+        qth.longitude = home_longitude;
+        for (int lon = -10800; lon <= 10800; ++lon) {
+            const auto lon_min = static_cast<std::int16_t>(lon);
+            const ClosedMapPosition closed = closed_map_position(0, lon_min);
+            if (!closed.usable) {
+                continue;
+            }
+            const MapPosition exact = exact_map_position(0, lon_min);
+            const bool x_apart = static_cast<int>(closed.x) != static_cast<int>(exact.x);
+            const bool y_apart = static_cast<int>(closed.y) != static_cast<int>(exact.y);
+            if (!x_apart && !y_apart) {
+                continue;
+            }
+            ++apart;
+            SCOPED_TRACE(testing::Message() << "home 0," << home_longitude << " point 0," << lon);
+            const auto edge_distance = [](double v) { return std::fabs(v - std::round(v)); };
+            if (x_apart) {
+                EXPECT_LE(edge_distance(closed.x), closed.guard_x);
+            }
+            if (y_apart) {
+                EXPECT_LE(edge_distance(closed.y), closed.guard_y);
+            }
+            getpixel_location(0, lon_min, 0);
+            const MapPoint point = map_point(0, lon_min);
+            EXPECT_EQ(point.x, x);
+            EXPECT_EQ(point.y, y);
+        }
+    }
+    EXPECT_GT(apart, 0U);
 }
 
 }  // namespace

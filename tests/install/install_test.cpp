@@ -157,6 +157,51 @@ TEST_F(InstallTest, UpdateWithoutHomeStationOnlyWarns) {
                                 kInstalled);
 }
 
+// On an update the user's cty.dat stays only where it is of a later release than the
+// distribution's; the copy tells nothing either way.
+TEST_F(InstallTest, UpdateKeepsOnlyANewerCountryFile) {
+    const auto release = [](const char* yyyymmdd) {
+        return std::string("Canada: 05: 09: NA: 44.35: 78.75: 5.0: VE:\n    VE,=VER") + yyyymmdd +
+               ";\n";
+    };
+    const std::string shipped = release("20230502");
+    const struct {
+        const char* what;
+        std::string theirs;
+        std::string distribution;
+        bool kept;
+    } cases[] = {
+        {"newer", release("20240115"), shipped, true},
+        {"a future date", release("20991231"), shipped, true},
+        {"the same release", release("20230502"), shipped, false},
+        {"older", release("20220101"), shipped, false},
+        {"without a version", "Canada: 05: 09: NA: 44.35: 78.75: 5.0: VE:\n    VE,=VERSION;\n",
+         shipped, false},
+        {"a malformed date", release("20241301"), shipped, false},
+        {"against a distribution's without a version", release("20220101"), "no version", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target());
+        make_old_installation();
+        write_text(dist_ / "cty.dat", c.distribution);
+        write_text(target() / "CTY.DAT", c.theirs);
+        EXPECT_EQ(run("\r\ry"), kDefaults + "\r\n" +
+                                    "\nSaved your old location.dat as \"LOCATION.SAV\"\n" +
+                                    kInstalled);
+        EXPECT_EQ(read_text(target() / "CTY.DAT"), c.kept ? c.theirs : c.distribution);
+        // The rest of the distribution came all the same.
+        EXPECT_EQ(read_text(target() / "location.dat"), "new database");
+        EXPECT_TRUE(fs::exists(target() / "started.txt"));
+    }
+}
+
+TEST_F(InstallTest, FirstInstallationCopiesTheCountryFile) {
+    write_text(dist_ / "cty.dat", "=VER20230502;");
+    EXPECT_EQ(run("\r\ry"), kDefaults + "\r\n" + kInstalled);
+    EXPECT_EQ(read_text(target() / "cty.dat"), "=VER20230502;");
+}
+
 TEST_F(InstallTest, DriveKeysPickLettersAndKeepDefaults) {
     struct Case {
         std::string keys;
@@ -383,6 +428,25 @@ TEST_F(DosDrivesTest, OnlyTheTwoNamedFilesCanBeDeleted) {
     write_text(target() / "homeqth.dat", "home");
     EXPECT_EQ(drives.system("DEL HOMEQTH.DAT"), 0);
     EXPECT_FALSE(fs::exists(target() / "homeqth.dat"));
+}
+
+TEST_F(DosDrivesTest, FilesAreReadOnTheirDriveOnly) {
+    write_text(base_ / "secret", "outside");
+    fs::create_symlink(base_ / "secret", dist_ / "link.dat");
+    ::mkfifo((dist_ / "pipe.dat").c_str(), 0600);
+    DosDrives drives(roots_);
+    drives.setdisk(2);
+    ASSERT_EQ(drives.chdir("\\TALVOREN"), 0);
+    write_text(target() / "cty.dat", "theirs");
+    EXPECT_EQ(drives.read_file("CTY.DAT", 100), "theirs");
+    EXPECT_EQ(drives.read_file("A:WORLDMAP.DAT", 100), "outline");
+    EXPECT_EQ(drives.read_file("A:worldmap.dat", 7), "outline");
+    for (const char* path : {"A:worldmap.dat", "A:missing.dat", "A:link.dat", "A:pipe.dat",
+                             "A:..\\secret", "A:*.*", "C:\\TALVOREN", "Q:cty.dat"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(drives.read_file(path, std::string(path) == "A:worldmap.dat" ? 6 : 100),
+                  std::nullopt);
+    }
 }
 
 TEST_F(DosDrivesTest, OnlyOurCommandsRun) {

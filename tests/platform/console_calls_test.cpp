@@ -170,6 +170,65 @@ TEST(Title, NamesTheScreenThenEachStatusAfterABar) {
     set_screen_title("");
 }
 
+TEST(Title, PartsComeInTheirOwnOrderWhateverOrderTheyAreSetIn) {
+    auto& display = testing_support::use_keys("");
+    set_screen_title("JA1 Tokyo, Japan, 301\xc2\xb0, 4779 mi");
+    set_title_status("greyline", "grey line");
+    set_title_status("follow", "following WSJT-X: JA1ABC");
+    set_title_status("rotator", "rotator: LP 121\xc2\xb0 turning");
+    set_title_status("cty", "cty.dat damaged (line 3), full callsigns off");
+    EXPECT_EQ(display.title,
+              "Talvoren: JA1 Tokyo, Japan, 301\xc2\xb0, 4779 mi | cty.dat damaged (line 3), "
+              "full callsigns off | rotator: LP 121\xc2\xb0 turning | following WSJT-X: JA1ABC | "
+              "grey line");
+    set_title_status(TitlePart::country_file, "");
+    set_title_status(TitlePart::follower, "");
+    EXPECT_EQ(title_status(), "rotator: LP 121\xc2\xb0 turning | grey line");
+    // A name no part has sets nothing.
+    set_title_status("clock", "12:00");
+    EXPECT_EQ(title_status(), "rotator: LP 121\xc2\xb0 turning | grey line");
+    set_title_status(TitlePart::rotator, "");
+    set_title_status(TitlePart::grey_line, "");
+    EXPECT_EQ(display.title, "Talvoren: JA1 Tokyo, Japan, 301\xc2\xb0, 4779 mi");
+    set_screen_title("");
+}
+
+TEST(StatusLine, TheDisplayIsToldTheTitlesPartsOnlyWhileAskedFor) {
+    auto& display = testing_support::use_keys("");
+    set_screen_title("main menu");
+    set_title_status(TitlePart::rotator, "rotator: at 79\xc2\xb0");
+    EXPECT_EQ(display.status_line_sets, 0);
+    show_status_line(true);
+    EXPECT_EQ(display.status_line, "rotator: at 79\xc2\xb0");
+    set_title_status(TitlePart::follower, "following WSJT-X: JA1ABC");
+    EXPECT_EQ(display.status_line, "rotator: at 79\xc2\xb0 | following WSJT-X: JA1ABC");
+    // The screen's name is the title's alone.
+    set_screen_title("W1 Boston, MA, 79\xc2\xb0, 2483 mi");
+    EXPECT_EQ(display.status_line, "rotator: at 79\xc2\xb0 | following WSJT-X: JA1ABC");
+    show_status_line(false);
+    EXPECT_EQ(display.status_line, "");
+    const int sets = display.status_line_sets;
+    set_title_status(TitlePart::follower, "");
+    set_title_status(TitlePart::rotator, "");
+    set_screen_title("");
+    EXPECT_EQ(display.status_line_sets, sets);
+}
+
+TEST(PathKeys, GoToTheDisplayInUseAndToOneInstalledLater) {
+    auto& first = testing_support::use_keys("");
+    EXPECT_EQ(first.path_key_sets, 0);
+    std::vector<PathKey> pressed;
+    take_path_keys([&](PathKey key) { pressed.push_back(key); });
+    ASSERT_TRUE(first.path_keys);
+    first.path_keys(PathKey::long_path);
+    auto& later = testing_support::use_keys("");
+    ASSERT_TRUE(later.path_keys);
+    later.path_keys(PathKey::short_path);
+    EXPECT_EQ(pressed, (std::vector<PathKey>{PathKey::long_path, PathKey::short_path}));
+    take_path_keys({});
+    EXPECT_FALSE(later.path_keys);
+}
+
 // Waits for a key as a real display does, blocked until a key is pressed or it is woken;
 // a wake runs the handler on the waiting thread and goes on waiting.
 class WakeableDisplay : public Display {

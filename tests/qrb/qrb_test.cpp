@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "db/paths.h"
 #include "db/targets.h"
 #include "geo/getpixel_location.h"
 #include "geo/locator.h"
 #include "geo/minutes.h"
 #include "qrb/options.h"
-#include "qrb/paths.h"
 #include "qrb/report.h"
 #include "support/records.h"
 #include "ui/state.h"
@@ -178,6 +178,29 @@ TEST(QrbReport, TextLinesShowRecordBytesAsThePcDoesAndNoControlBytes) {
     }
 }
 
+// The home object names the user's folder and the release of the cty.dat read, null when
+// none was read.
+TEST(QrbReport, TheHomeObjectNamesTheFolderAndTheCountryFilesRelease) {
+    const TargetSources none{nullptr, 0, nullptr, false, false};
+    std::string reason;
+    const Station home = *resolve_home("CN87", none, &reason);
+    const Station there = *resolve_target("PM95", none, &reason);
+    const Paths p = paths_between(home, there);
+    const std::string read = json_line(home, there, p, DistanceUnit::mi,
+                                       HomeFiles{"/home/k7abc/TALVOREN", "2023-05-02"});
+    EXPECT_NE(read.find("\"longitude\":-123.00000000,\"folder\":\"/home/k7abc/TALVOREN\","
+                        "\"cty_version\":\"2023-05-02\"},\"target\":{"),
+              std::string::npos)
+        << read;
+    const std::string unread =
+        json_line(home, there, p, DistanceUnit::mi, HomeFiles{"/tmp/a \"b\"", std::nullopt});
+    EXPECT_NE(unread.find("\"folder\":\"/tmp/a \\\"b\\\"\",\"cty_version\":null},"),
+              std::string::npos)
+        << unread;
+    // The target's object is as it was.
+    EXPECT_EQ(unread.find("cty_version"), unread.rfind("cty_version"));
+}
+
 TEST(QrbLocator, NamesTheSubsquareOfAPlace) {
     const struct {
         double latitude, west;
@@ -220,6 +243,8 @@ TEST(QrbOptions, ReadsTheCommandLine) {
     EXPECT_EQ(parse_options({"--turn=lp", "W1"}, &error)->turn, TurnPath::long_path);
     EXPECT_TRUE(parse_options({"--help"}, &error)->help);
     EXPECT_TRUE(parse_options({"--version"}, &error)->version);
+    EXPECT_FALSE(parse_options({"W1"}, &error)->verbose);
+    EXPECT_TRUE(parse_options({"--verbose", "W1"}, &error)->verbose);
     const std::vector<std::vector<std::string>> usage_errors = {
         {},         {"--json"},   {"-u", "ft", "W1"},     {"-u"},     {"--unit"},
         {"--home"}, {"-x", "W1"}, {"--turn", "xp", "W1"}, {"--turn"}, {"--jsonx", "W1"}};

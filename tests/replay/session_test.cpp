@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -106,6 +107,35 @@ TEST_F(Sessions, AFailedStateSearchShowsTheTextAndTheDashLegend) {
     EXPECT_NE(frame_row(failed, 20).find("F1-City  F2-State"), std::string::npos);
     EXPECT_EQ(frame_row(failed, 13).find("Callsign: "), 30u);
     EXPECT_EQ(frame_row(failed, 13).find_first_not_of(' ', 40), std::string::npos);
+}
+
+// TALVOREN_UNITS in the whole program: kilometres change the maps only (their distance line,
+// drawn exactly in the results panel's tests); a setting not taken changes no frame and is
+// told after the farewell.
+TEST_F(Sessions, TheUnitSettingChangesOnlyTheMapsAndOneNotTakenIsToldAtTheEnd) {
+    const char* keys = "k<ENTER>   <ESC>";
+    const Session miles = replay(keys, "miles");
+    ::setenv("TALVOREN_UNITS", "km", 1);
+    const Session km = replay(keys, "km");
+    ::setenv("TALVOREN_UNITS", "miles", 1);
+    const Session wrong = replay(keys, "wrong");
+    ::unsetenv("TALVOREN_UNITS");
+
+    ASSERT_EQ(kinds(miles), "ttgggt");
+    ASSERT_EQ(kinds(km), kinds(miles));
+    ASSERT_EQ(kinds(wrong), kinds(miles));
+    EXPECT_EQ(miles.out, kFarewell);
+    EXPECT_EQ(km.out, kFarewell);
+    EXPECT_EQ(wrong.out, std::string(kFarewell) +
+                             "TALVOREN_UNITS must be \"km\" or \"mi\", not \"miles\"; the panel "
+                             "showed miles\n");
+    for (std::size_t i = 0; i < miles.frames.size(); ++i) {
+        const bool map = miles.frames[i].ends_with(".png");
+        EXPECT_EQ(frame(km.frames[i], "km") == frame(miles.frames[i], "miles"), !map)
+            << miles.frames[i];
+        EXPECT_EQ(frame(wrong.frames[i], "wrong"), frame(miles.frames[i], "miles"))
+            << miles.frames[i];
+    }
 }
 
 TEST(FirstStart, TheFormLeadsToTheMenuAndASearchShowsTheMap) {

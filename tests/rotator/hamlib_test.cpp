@@ -74,7 +74,8 @@ class Statuses {
 };
 
 std::unique_ptr<rotator::Link> hamlib_link(const std::string& setting, Statuses* statuses,
-                                           rotator::Timing timing = {}) {
+                                           rotator::Timing timing = {},
+                                           rotator::Antenna antenna = {}) {
     rotator::ParsedSetting parsed = rotator::parse_setting(setting);
     EXPECT_TRUE(parsed.device) << parsed.error;
     return std::make_unique<rotator::Link>(
@@ -82,7 +83,7 @@ std::unique_ptr<rotator::Link> hamlib_link(const std::string& setting, Statuses*
         [](std::string* error) {
             return rotator::load_module_device(TALVOREN_ROTATOR_MODULE, error);
         },
-        [statuses](const std::string& status) { statuses->add(status); }, timing);
+        [statuses](const std::string& status) { statuses->add(status); }, timing, antenna);
 }
 
 // How long a call into the link took.
@@ -104,6 +105,35 @@ TEST(HamlibRotator, TheDummyRotatorTurnsToTheBearingAndSaysSo) {
     ASSERT_TRUE(statuses.wait_for("rotator: at 79\u00b0", 60s)) << statuses.all();
     EXPECT_NEAR(rotctld.azimuth(), 79.2, 0.5);
     EXPECT_EQ(link->stop(2000ms), "");
+}
+
+TEST(HamlibRotator, TheDummyTurnsForTheAntennaAsMounted) {
+    // From 0. Mounted 30 degrees clockwise of the reading: the antenna is at 30, and 40 is
+    // the dummy's 10. Working both ways: 190 is -170 or 190 on the dummy's -180..450, its
+    // reciprocal 10, so the dummy turns 10 degrees, not 170, and the reciprocal asked next
+    // needs no turn.
+    const struct {
+        rotator::Antenna antenna;
+        const char* first_status;
+        std::vector<int> bearings_deg;
+    } cases[] = {
+        {{30, false}, "rotator: at 30\u00b0", {40}},
+        {{0, true}, "rotator: at 0\u00b0", {190, 10}},
+    };
+    for (const auto& c : cases) {
+        Rotctld rotctld(free_port());
+        Statuses statuses;
+        auto link = hamlib_link("-m 2 -r " + rotctld.address(), &statuses,
+                                {1000ms, 30000ms, 200ms, 4}, c.antenna);
+        ASSERT_TRUE(statuses.wait_for(c.first_status, 10s)) << statuses.all();
+        for (const int bearing : c.bearings_deg) {
+            link->point(bearing);
+            ASSERT_TRUE(statuses.wait_for("rotator: at " + std::to_string(bearing) + "\u00b0", 30s))
+                << statuses.all();
+            EXPECT_NEAR(rotctld.azimuth(), 10, 0.5) << "for " << bearing;
+        }
+        EXPECT_EQ(link->stop(2000ms), "");
+    }
 }
 
 TEST(HamlibRotator, ARefusedPortIsNotReachable) {

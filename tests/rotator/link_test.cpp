@@ -129,7 +129,7 @@ class ScriptedDevice final : public Device {
 constexpr rotator::Timing kFast{10ms, 40ms, 5ms, 3};
 
 std::unique_ptr<Link> make_link(const std::shared_ptr<Script>& script,
-                                rotator::Timing timing = kFast) {
+                                rotator::Timing timing = kFast, rotator::Antenna antenna = {}) {
     return std::make_unique<Link>(
         rotator::DeviceSetting{2, "127.0.0.1:4533", 0, {}},
         [script](std::string*) {
@@ -142,7 +142,7 @@ std::unique_ptr<Link> make_link(const std::shared_ptr<Script>& script,
             script->statuses.push_back(status);
             script->changed.notify_all();
         },
-        timing);
+        timing, antenna);
 }
 
 TEST(RotatorLink, OnlyTheNewestBearingIsCommandedWhileTheDeviceIsBusy) {
@@ -178,6 +178,52 @@ TEST(RotatorLink, StatusesFollowTheTurn) {
     EXPECT_TRUE(script->closed);
 }
 
+TEST(RotatorStatus, APathPickedByTheUserIsNamed) {
+    struct Row {
+        rotator::Path path;
+        double deg;
+        const char* turning;
+        const char* at;
+    };
+    const Row rows[] = {
+        {rotator::Path::unnamed, 79.4, "rotator: turning to 79\u00b0", "rotator: at 79\u00b0"},
+        {rotator::Path::long_path, 120.6, "rotator: LP 121\u00b0 turning",
+         "rotator: LP at 121\u00b0"},
+        {rotator::Path::short_path, 300.6, "rotator: SP 301\u00b0 turning",
+         "rotator: SP at 301\u00b0"},
+        // An azimuth past north (an overlap rotator) is said as the bearing it points to.
+        {rotator::Path::long_path, 0.2, "rotator: LP 0\u00b0 turning", "rotator: LP at 0\u00b0"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(rotator::turning_text(row.deg, row.path), row.turning);
+        EXPECT_EQ(rotator::at_text(row.deg, row.path), row.at);
+    }
+    EXPECT_EQ(rotator::at_text(360.2, rotator::Path::long_path), "rotator: LP at 0\u00b0");
+}
+
+TEST(RotatorLink, EachTurnIsSaidWithThePathItWasAskedFor) {
+    auto script = std::make_shared<Script>();
+    auto link = make_link(script);
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 0\u00b0"); }));
+    link->point(120.6, rotator::Path::long_path);
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: LP at 121\u00b0"); }));
+    link->point(300.6, rotator::Path::short_path);
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: SP at 301\u00b0"); }));
+    link->point(79);
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 79\u00b0"); }));
+    EXPECT_EQ(link->stop(1000ms), "");
+    std::lock_guard lock(script->mutex);
+    const std::vector<std::string> expected = {
+        "rotator: at 0\u00b0",      "rotator: LP 121\u00b0 turning",
+        "rotator: LP at 121\u00b0", "rotator: SP 301\u00b0 turning",
+        "rotator: SP at 301\u00b0", "rotator: turning to 79\u00b0",
+        "rotator: at 79\u00b0"};
+    EXPECT_EQ(script->statuses, expected);
+    ASSERT_EQ(script->commands.size(), 3u);
+    EXPECT_DOUBLE_EQ(script->commands[0].azimuth, 120.6);
+    EXPECT_DOUBLE_EQ(script->commands[1].azimuth, 300.6);
+}
+
 TEST(RotatorLink, ARotatorThatStopsShortIsAtWhereItStopped) {
     auto script = std::make_shared<Script>();
     script->step_deg = 5;
@@ -209,6 +255,40 @@ TEST(RotatorLink, WithoutAnElevationAxisTheElevationIsZero) {
     std::lock_guard lock(script->mutex);
     EXPECT_EQ(script->commands[0].azimuth, -90);
     EXPECT_EQ(script->commands[0].elevation, 0);
+}
+
+TEST(RotatorLink, AnAntennaAtAnAngleIsTurnedToTheBearingAndSaysItsOwn) {
+    // Mounted 30 degrees clockwise of the reading: the rotator at 0 has it at 30, and 79 is
+    // commanded as 49.
+    auto script = std::make_shared<Script>();
+    script->step_deg = 20;
+    auto link = make_link(script, kFast, {30, false});
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 30\u00b0"); }));
+    link->point(79);
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 79\u00b0"); }));
+    EXPECT_EQ(link->stop(1000ms), "");
+    std::lock_guard lock(script->mutex);
+    ASSERT_EQ(script->commands.size(), 1u);
+    EXPECT_EQ(script->commands[0].azimuth, 49);
+    const std::vector<std::string> expected = {
+        "rotator: at 30\u00b0", "rotator: turning to 79\u00b0", "rotator: at 79\u00b0"};
+    EXPECT_EQ(script->statuses, expected);
+}
+
+TEST(RotatorLink, AnAntennaThatWorksBothWaysTakesTheShorterTurnForEitherPath) {
+    // Standing at 250: 79 and its reciprocal 259 both turn to 259, and each is said as asked.
+    auto script = std::make_shared<Script>();
+    script->at = {250, 0};
+    auto link = make_link(script, kFast, {0, true});
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 250\u00b0"); }));
+    link->point(79);
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 79\u00b0"); }));
+    link->point(259);
+    ASSERT_TRUE(script->wait([&] { return script->said("rotator: at 259\u00b0"); }));
+    std::lock_guard lock(script->mutex);
+    ASSERT_EQ(script->commands.size(), 2u);
+    EXPECT_EQ(script->commands[0].azimuth, 259);
+    EXPECT_EQ(script->commands[1].azimuth, 259);
 }
 
 TEST(RotatorLink, FailuresAreRetriedWithGrowingPausesAndTheBearingStillTurnedTo) {

@@ -51,4 +51,36 @@ TEST(Rotator, OffWithoutTheSettingAndToldWhenTheSettingIsBad) {
     platform::getch();
 }
 
+// A bad antenna setting beside a good TALVOREN_ROTATOR leaves the rotator off as a bad
+// TALVOREN_ROTATOR does: no device is tried (a refused port would say so in the farewell).
+TEST(Rotator, OffAndToldWhenTheAntennaSettingIsBad) {
+    const struct {
+        const char* variable;
+        const char* value;
+        const char* title;
+        const char* farewell;
+    } cases[] = {
+        {"TALVOREN_ROTATOR_OFFSET", "east", "Talvoren | rotator: off (bad TALVOREN_ROTATOR_OFFSET)",
+         "rotator: off, TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not "
+         "\"east\""},
+        {"TALVOREN_ROTATOR_BIDIRECTIONAL", "yes",
+         "Talvoren | rotator: off (bad TALVOREN_ROTATOR_BIDIRECTIONAL)",
+         "rotator: off, TALVOREN_ROTATOR_BIDIRECTIONAL needs 1 or 0, not \"yes\""},
+    };
+    for (const auto& c : cases) {
+        auto& display = testing_support::use_keys("ab");
+        ::setenv("TALVOREN_ROTATOR", "-m 2 -r 127.0.0.1:1", 1);
+        ::setenv(c.variable, c.value, 1);
+        rotator_start();
+        rotator_point(79);
+        platform::getch();
+        EXPECT_EQ(display.title, c.title);
+        EXPECT_EQ(rotator_stop(), c.farewell);
+        ::unsetenv(c.variable);
+        ::unsetenv("TALVOREN_ROTATOR");
+        platform::post_title_status("rotator", "");
+        platform::getch();
+    }
+}
+
 }  // namespace

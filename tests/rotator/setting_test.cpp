@@ -1,4 +1,5 @@
-// TALVOREN_ROTATOR as a ham writes it for rotctl, and the mistakes that leave the rotator off.
+// TALVOREN_ROTATOR as a ham writes it for rotctl, TALVOREN_ROTATOR_OFFSET and
+// TALVOREN_ROTATOR_BIDIRECTIONAL, and the mistakes that leave the rotator off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,6 +81,74 @@ TEST(RotatorSetting, MistakesAreToldInOneLine) {
         const rotator::ParsedSetting parsed = parse_setting(text);
         EXPECT_FALSE(parsed.device.has_value()) << text;
         EXPECT_EQ(parsed.error, error) << text;
+    }
+}
+
+struct AntennaCase {
+    const char* offset;
+    const char* bidirectional;
+    double offset_deg;
+    bool both_ways;
+};
+
+TEST(AntennaSetting, DegreesAndBothWaysAsWritten) {
+    const AntennaCase cases[] = {
+        {nullptr, nullptr, 0, false}, {"", "", 0, false},
+        {" ", "\t", 0, false},        {"30", nullptr, 30, false},
+        {"-12.5", "0", -12.5, false}, {"+90", "1", 90, true},
+        {" 45 ", " 1\n", 45, true},   {".5", nullptr, 0.5, false},
+        {"370", nullptr, 370, false},  // a turn and 10: the same antenna as 10
+        {nullptr, "1", 0, true},
+    };
+    for (const AntennaCase& c : cases) {
+        const char* offset = c.offset != nullptr ? c.offset : "(unset)";
+        const rotator::ParsedAntenna parsed = rotator::parse_antenna(c.offset, c.bidirectional);
+        EXPECT_EQ(parsed.error, "") << offset;
+        EXPECT_EQ(parsed.bad_setting, "") << offset;
+        EXPECT_EQ(parsed.antenna.offset_deg, c.offset_deg) << offset;
+        EXPECT_EQ(parsed.antenna.bidirectional, c.both_ways) << offset;
+    }
+}
+
+struct AntennaMistake {
+    const char* offset;
+    const char* bidirectional;
+    const char* bad_setting;
+    const char* error;
+};
+
+TEST(AntennaSetting, MistakesNameTheSettingInOneLine) {
+    constexpr const char* kOffset = "TALVOREN_ROTATOR_OFFSET";
+    constexpr const char* kBothWays = "TALVOREN_ROTATOR_BIDIRECTIONAL";
+    const AntennaMistake cases[] = {
+        {"east", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"east\""},
+        {"30deg", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"30deg\""},
+        {"12,5", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"12,5\""},
+        {"+-5", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"+-5\""},
+        {"-", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"-\""},
+        {"1e3", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"1e3\""},
+        {"nan", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"nan\""},
+        {"inf", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"inf\""},
+        {"3 0", nullptr, kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"3 0\""},
+        {nullptr, "yes", kBothWays, "TALVOREN_ROTATOR_BIDIRECTIONAL needs 1 or 0, not \"yes\""},
+        {"30", "2", kBothWays, "TALVOREN_ROTATOR_BIDIRECTIONAL needs 1 or 0, not \"2\""},
+        // The offset is told first.
+        {"x", "x", kOffset,
+         "TALVOREN_ROTATOR_OFFSET needs degrees (such as 30 or -12.5), not \"x\""},
+    };
+    for (const AntennaMistake& c : cases) {
+        const rotator::ParsedAntenna parsed = rotator::parse_antenna(c.offset, c.bidirectional);
+        EXPECT_EQ(parsed.bad_setting, c.bad_setting) << c.error;
+        EXPECT_EQ(parsed.error, c.error);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,14 @@ class ScriptedDisplay : public platform::Display {
     }
     void release() override { ++releases; }
     void set_title(const std::string& text) override { title = text; }
+    void set_status_line(const std::string& text) override {
+        status_line = text;
+        ++status_line_sets;
+    }
+    void on_path_key(std::function<void(platform::PathKey)> handler) override {
+        path_keys = std::move(handler);
+        ++path_key_sets;
+    }
 
     std::size_t remaining() const { return keys_.size() - next_; }
 
@@ -42,6 +51,10 @@ class ScriptedDisplay : public platform::Display {
     int waits = 0;
     int releases = 0;
     std::string title;
+    std::string status_line;
+    int status_line_sets = 0;
+    std::function<void(platform::PathKey)> path_keys;
+    int path_key_sets = 0;
 
   private:
     std::vector<platform::Key> keys_;

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "map/map_screen.h"
+#include "map/panel_unit.h"
 #include "platform/colors.h"
 #include "platform/console.h"
 #include "platform/model/graphics_surface.h"
@@ -79,7 +82,7 @@ class Results : public ::testing::Test {
     // the search that found `chosen` set; `base` keeps the picture before the panel.
     void start(const char* keys, std::vector<locations> table, std::int16_t chosen,
                std::int16_t kind, const char* text) {
-        testing_support::use_keys(keys);
+        display = &testing_support::use_keys(keys);
         platform::set_graphics_active(false);
         mk_window();
         startgrf();
@@ -99,6 +102,7 @@ class Results : public ::testing::Test {
     }
 
     GraphicsSurface base;
+    testing_support::ScriptedDisplay* display = nullptr;
 };
 
 // The panel with the texts that change from record to record.
@@ -178,6 +182,74 @@ INSTANTIATE_TEST_SUITE_P(Places, ResultsPanel, ::testing::Range<std::size_t>(0, 
                              return std::string(panel_cases()[info.param].name);
                          });
 
+// TALVOREN_UNITS for the length of a test.
+class UnitsSetting {
+  public:
+    explicit UnitsSetting(const char* value) {
+        if (value != nullptr) {
+            ::setenv("TALVOREN_UNITS", value, 1);
+        } else {
+            ::unsetenv("TALVOREN_UNITS");
+        }
+    }
+    ~UnitsSetting() { ::unsetenv("TALVOREN_UNITS"); }
+    UnitsSetting(const UnitsSetting&) = delete;
+    UnitsSetting& operator=(const UnitsSetting&) = delete;
+};
+
+struct UnitCase {
+    const char* setting;  // nullptr: unset
+    double distance_mi;
+    const char* line;   // the panel's last line
+    const char* title;  // the window's title
+};
+
+// Kilometres are the miles times 1.609344, worked by hand: 3265.6 mi is 5255.47 km, 0.4 mi
+// 0.64 km, 12450.5 mi 20037.14 km.
+const UnitCase kUnitCases[] = {
+    {"km", 3265.6, "5255 Kilometers", "Talvoren: W5XX Austin, TX, 51\u00b0, 5255 km"},
+    {"km", 0.4, "1 Kilometers", "Talvoren: W5XX Austin, TX, 51\u00b0, 1 km"},
+    {"km", 12450.5, "20037 Kilometers", "Talvoren: W5XX Austin, TX, 51\u00b0, 20037 km"},
+    {nullptr, 3265.6, "3266 Miles", "Talvoren: W5XX Austin, TX, 51\u00b0, 3266 mi"},
+    {"mi", 0.4, "0 Miles", "Talvoren: W5XX Austin, TX, 51\u00b0, 0 mi"},
+    {"", 3265.6, "3266 Miles", "Talvoren: W5XX Austin, TX, 51\u00b0, 3266 mi"},
+    {"KM", 3265.6, "3266 Miles", "Talvoren: W5XX Austin, TX, 51\u00b0, 3266 mi"},
+    {"kilometres", 3265.6, "3266 Miles", "Talvoren: W5XX Austin, TX, 51\u00b0, 3266 mi"},
+};
+
+TEST_F(Results, TheUnitSettingChangesOnlyTheDistanceLineAndTheTitle) {
+    for (const UnitCase& c : kUnitCases) {
+        const UnitsSetting units(c.setting);
+        const locations there = record("W5XX", "Austin", "TX", "USA");
+        start(" ", {there}, 0, 0, "W5XX");
+        distance = c.distance_mi;
+
+        results();
+
+        std::vector<Text> texts = panel("51", "Boston, MA", {to_line(444, "Austin, TX")}, c.line);
+        texts.push_back({239, 476, kLightGrey, 1, "Press any key to continue."});
+        const char* shown = c.setting != nullptr ? c.setting : "(unset)";
+        EXPECT_EQ(first_difference(graphics_screen(), with_texts(base, texts), 0, 479), "")
+            << shown << " " << c.distance_mi;
+        EXPECT_EQ(display->title, c.title) << shown;
+    }
+}
+
+TEST(PanelUnit, ASettingNotTakenIsToldAndTheOthersAreNot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"mi", ""},
+        {"km", ""},
+        {"KM", "TALVOREN_UNITS must be \"km\" or \"mi\", not \"KM\"; the panel showed miles"},
+        {"km ", "TALVOREN_UNITS must be \"km\" or \"mi\", not \"km \"; the panel showed miles"},
+    };
+    for (const auto& [setting, note] : cases) {
+        const UnitsSetting units(setting);
+        EXPECT_EQ(panel_unit().note, note) << (setting != nullptr ? setting : "(unset)");
+    }
+}
+
 // The place texts of the split cases, on either side of the limit.
 static_assert(std::string_view("Santo Domingo, Dominican Re").size() == 27);
 static_assert(std::string_view("San Pedro Maco, Dominican Re").size() == 28);
@@ -213,6 +285,13 @@ TEST_F(Results, ThePromptOffersTheNextMatchOnlyWhenThereIsOne) {
         const GraphicsSurface expected = with_texts(base, {{239, 476, kLightGrey, 1, c.prompt}});
         EXPECT_EQ(first_difference(graphics_screen(), expected, 470, 479), "") << c.prompt;
     }
+}
+
+TEST_F(Results, WithoutARotatorThePathKeysAreLeftAsTheyAre) {
+    start("l", kTable, 1, 0, "K");
+    results();
+    EXPECT_EQ(display->path_key_sets, 0);
+    EXPECT_EQ(display->remaining(), 0u);
 }
 
 struct KeyCase {

@@ -216,6 +216,14 @@ TEST(Options, ReadTheCommandLine) {
     }
 }
 
+TEST(Options, VerboseIsAFlag) {
+    std::string error;
+    EXPECT_FALSE(parse_options({"m.pdf"}, &error).value().verbose);
+    EXPECT_TRUE(parse_options({"m.pdf", "--verbose"}, &error).value().verbose);
+    EXPECT_FALSE(parse_options({"m.pdf", "--verbose=yes"}, &error).has_value());
+    EXPECT_EQ(error, "unknown option --verbose=yes");
+}
+
 TEST(Options, PaperFollowsTheLocale) {
     const struct {
         const char *lc_all, *lc_paper, *lang, *paper;

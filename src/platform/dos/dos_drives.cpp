@@ -406,6 +406,45 @@ int DosDrives::keep_existing(std::string_view name) {
     return 0;
 }
 
+std::optional<std::string> DosDrives::read_file(std::string_view path, std::size_t max_bytes) {
+    const auto location = parse(path, true);
+    const auto found = location ? folder(location->drive, location->directory) : std::nullopt;
+    const auto entry = found ? find_entry(found->path, location->name) : std::nullopt;
+    if (!entry || is_wildcard(location->name)) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path file = fs::canonical(found->path / *entry, error);
+    const fs::path root = fs::canonical(roots_[static_cast<std::size_t>(location->drive)], error);
+    if (error || !inside(root, file)) {
+        return std::nullopt;
+    }
+    Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) > max_bytes) {
+        return std::nullopt;
+    }
+    std::string text;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return text;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+        if (text.size() > max_bytes) {
+            return std::nullopt;
+        }
+    }
+}
+
 int DosDrives::del(std::string_view name) {
     if (name.find_first_of(":\\/") != std::string_view::npos ||
         std::find(kDeletable.begin(), kDeletable.end(), upper(name)) == kDeletable.end()) {
@@ -495,6 +534,9 @@ int system(const char* command) {
 }
 int keep_existing(const char* name) {
     return drives().keep_existing(name);
+}
+std::optional<std::string> read_file(const char* path, std::size_t max_bytes) {
+    return drives().read_file(path, max_bytes);
 }
 
 }  // namespace dos

@@ -37,6 +37,10 @@ class DosDrives {
     // Where the current directory holds a regular file of this name, no later COPY replaces
     // it. 0 when there is one.
     int keep_existing(std::string_view name);
+    // The bytes of a regular file named by a DOS path ("A:CTY.DAT", "cty.dat"), read without
+    // waiting on whatever lies there; nothing when there is none, it cannot be read or it
+    // holds more than max_bytes.
+    std::optional<std::string> read_file(std::string_view path, std::size_t max_bytes);
 
   private:
     struct Folder {
@@ -74,6 +78,7 @@ int chdir(const char* path);
 int mkdir(const char* path);
 int system(const char* command);
 int keep_existing(const char* name);
+std::optional<std::string> read_file(const char* path, std::size_t max_bytes);
 
 }  // namespace dos
 }  // namespace platform

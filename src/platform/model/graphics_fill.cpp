@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -144,29 +143,44 @@ void GraphicsSurface::flood_fill(int x, int y, int border) {
         const auto start = static_cast<std::size_t>(row) * kWidth;
         return FillRow(px + start, marks + start, stop, mark);
     };
-    std::vector<std::pair<int, int>> pending = {{x, y}};
+    // A seed, the row it was found from (dir: -1 above it, +1 below, 0 the first seed) and the
+    // span filled there, from from_left to from_right: that span needs no second look.
+    struct Seed {
+        int x, y, dir, from_left, from_right;
+    };
+    std::vector<Seed> pending = {{x, y, 0, 0, -1}};
+    // One seed for every run of open pixels of row ny from first to last.
+    const auto seed_runs = [&](int ny, int first, int last, int dir, int left, int right) {
+        if (ny < 0 || ny >= kHeight || first > last) {
+            return;
+        }
+        const FillRow next = row_at(ny);
+        for (int c = next.first(first, last, false); c <= last;
+             c = next.first(next.first(c, last, true), last, false)) {
+            pending.push_back({c, ny, dir, left, right});
+        }
+    };
     while (!pending.empty()) {
-        const auto [sx, sy] = pending.back();
+        const Seed s = pending.back();
         pending.pop_back();
-        const FillRow here = row_at(sy);
-        if (here.closed(sx)) {
+        const FillRow here = row_at(s.y);
+        if (here.closed(s.x)) {
             continue;
         }
-        const int left = here.last_closed(sx) + 1;
-        const int right = here.first(sx, kWidth - 1, true) - 1;
-        const auto row = static_cast<std::size_t>(sy) * kWidth;
+        const int left = here.last_closed(s.x) + 1;
+        const int right = here.first(s.x, kWidth - 1, true) - 1;
+        const auto row = static_cast<std::size_t>(s.y) * kWidth;
         std::fill(marks + row + left, marks + row + right + 1, mark);
         std::fill(px + row + left, px + row + right + 1, fill_color_);
-        // One seed for every run of open pixels in the rows above and below the span.
-        for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= kHeight) {
-                continue;
-            }
-            const FillRow next = row_at(ny);
-            for (int c = next.first(left, right, false); c <= right;
-                 c = next.first(next.first(c, right, true), right, false)) {
-                pending.emplace_back(c, ny);
-            }
+        // Onwards the whole span; back towards the row the seed came from only beyond the span
+        // filled there.
+        const int onward = s.dir == 0 ? 1 : s.dir;
+        seed_runs(s.y + onward, left, right, onward, left, right);
+        if (s.dir == 0) {
+            seed_runs(s.y - 1, left, right, -1, left, right);
+        } else {
+            seed_runs(s.y - s.dir, left, std::min(right, s.from_left - 1), -s.dir, left, right);
+            seed_runs(s.y - s.dir, std::max(left, s.from_right + 1), right, -s.dir, left, right);
         }
     }
 }

@@ -362,7 +362,8 @@ double TerminalDisplay::cell_aspect(int columns, int rows) const {
     return (static_cast<double>(height) / rows) / (static_cast<double>(width) / columns);
 }
 
-std::string TerminalDisplay::picture_image(int columns, int rows) const {
+std::string TerminalDisplay::picture_image(int columns, int rows, terminal::RowSpan* shown) const {
+    *shown = {1, rows};
     if (graphics_mode_ == terminal::GraphicsMode::half_blocks) {
         return {};
     }
@@ -374,13 +375,19 @@ std::string TerminalDisplay::picture_image(int columns, int rows) const {
         // Without the pixels, kitty scales the picture to the cells the blocks would take.
         const terminal::PictureArea area =
             terminal::picture_area(columns, rows, cell_aspect(columns, rows));
+        *shown = {area.top + 1, area.top + area.rows};
         std::string out;
         append_cursor_at(out, area.left + 1, area.top + 1);
         return out + terminal::encode_kitty(*graphics_, area.columns, area.rows);
     }
-    return terminal::image_commands(*graphics_,
-                                    terminal::image_placement(pixels, replies_, graphics_mode_),
-                                    graphics_mode_, replies_);
+    const terminal::ImagePlacement placement =
+        terminal::image_placement(pixels, replies_, graphics_mode_);
+    if (pixels.rows > 0 && pixels.height >= pixels.rows) {
+        const int cell_height = pixels.height / pixels.rows;
+        *shown = {placement.row,
+                  placement.row + (placement.height + cell_height - 1) / cell_height - 1};
+    }
+    return terminal::image_commands(*graphics_, placement, graphics_mode_, replies_);
 }
 
 void TerminalDisplay::repaint() {
@@ -399,6 +406,8 @@ void TerminalDisplay::repaint() {
     const auto [columns, rows] = terminal_size(output_fd_, input_fd_);
     Frame next;
     std::string image;
+    // The rows the screen takes, outside which the status line may go.
+    terminal::RowSpan shown{1, rows};
     shown_blinks_ = false;
     if (columns < terminal::kMinColumns || rows < terminal::kMinRows) {
         next = terminal::size_notice_frame(columns, rows);
@@ -406,12 +415,22 @@ void TerminalDisplay::repaint() {
         shown_blinks_ = has_blinking_cells(*text_);
         shown_blink_on_ = blink_phase_on(Clock::now());
         next = terminal::text_frame(*text_, columns, rows, shown_blink_on_);
+        shown.last = std::min(rows, kTextRows);
     } else {
-        image = picture_image(columns, rows);
-        next = image.empty()
-                   ? terminal::graphics_frame(*graphics_, columns, rows, !profile_.linux_console,
-                                              profile_.cells, cell_aspect(columns, rows))
-                   : Frame::blank(columns, rows);
+        image = picture_image(columns, rows, &shown);
+        if (image.empty()) {
+            const double aspect = cell_aspect(columns, rows);
+            next = terminal::graphics_frame(*graphics_, columns, rows, !profile_.linux_console,
+                                            profile_.cells, aspect);
+            const terminal::PictureArea area =
+                terminal::picture_area(columns, rows, aspect, profile_.cells);
+            shown = {area.top + 1, area.top + area.rows};
+        } else {
+            next = Frame::blank(columns, rows);
+        }
+    }
+    if (!status_.empty()) {
+        terminal::put_status_line(next, terminal::status_row(rows, shown), status_);
     }
     std::string out;
     if (image.empty() && !shown_image_.empty()) {
@@ -435,6 +454,13 @@ void TerminalDisplay::repaint() {
 void TerminalDisplay::set_title(const std::string& title) {
     title_ = title;
     show_title();
+}
+
+void TerminalDisplay::set_status_line(const std::string& status) {
+    if (status != status_) {
+        status_ = status;
+        repaint();
+    }
 }
 
 void TerminalDisplay::show_title() {
@@ -500,6 +526,13 @@ Key TerminalDisplay::wait_key() {
     using std::chrono::milliseconds;
     for (;;) {
         if (const std::optional<Key> key = decoder_.next()) {
+            if (key->is_extended() && (key->scan == kScanAltL || key->scan == kScanAltS)) {
+                if (path_handler_) {
+                    path_handler_(key->scan == kScanAltL ? PathKey::long_path
+                                                         : PathKey::short_path);
+                }
+                continue;
+            }
             return *key;
         }
         if (released_) {

@@ -17,6 +17,7 @@
 #include "platform/terminal/terminal_image.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/terminal_status.h"
 #include "platform/terminal/terminal_title.h"
 
 namespace platform {
@@ -41,6 +42,14 @@ class TerminalDisplay : public Display {
     // The terminal's title (OSC 2); control characters are left out and bytes that are no
     // UTF-8 are read as PC characters.
     void set_title(const std::string& title) override;
+    // In the bottom row, else the top row, where the screen leaves one free.
+    void set_status_line(const std::string& status) override;
+    // Alt+L and Alt+S only where the terminal sends them as CSI u or modifyOtherKeys; the
+    // program never switches the terminal's keyboard mode for them, so ESC and a letter stay
+    // Escape and the letter. Not taken, they are swallowed as any unknown sequence.
+    void on_path_key(std::function<void(PathKey)> handler) override {
+        path_handler_ = std::move(handler);
+    }
     void release() override;
     void on_wake(std::function<void()> handler) override { wake_handler_ = std::move(handler); }
     // A byte into the pipe the key wait watches beside the keyboard.
@@ -58,9 +67,9 @@ class TerminalDisplay : public Display {
     // The shape of a cell, height over width, where the terminal tells its pixel size.
     double cell_aspect(int columns, int rows) const;
     void show_title();
-    // The image commands showing the graphics screen, scaled to the terminal, or empty for
-    // half blocks.
-    std::string picture_image(int columns, int rows) const;
+    // The image commands showing the graphics screen, scaled to the terminal, and the rows
+    // the picture takes where they are known (else all); empty for cells.
+    std::string picture_image(int columns, int rows, terminal::RowSpan* shown) const;
     void repaint();
     bool blink_phase_on(Clock::time_point now) const;
     void read_input();
@@ -69,11 +78,12 @@ class TerminalDisplay : public Display {
     int input_fd_;
     int output_fd_;
     terminal::Profile profile_;
-    TerminalKeyDecoder decoder_;
+    TerminalKeyDecoder decoder_{true};
     // Woken by the signal handlers and by wake().
     UniqueFd wake_read_;
     UniqueFd wake_write_;
     std::function<void()> wake_handler_;
+    std::function<void(PathKey)> path_handler_;
     std::atomic<bool> woken_ = false;
     terminal::Frame shown_;
     terminal::TerminalReplies replies_;
@@ -83,6 +93,7 @@ class TerminalDisplay : public Display {
     // The title to show and the one last sent.
     std::string title_;
     std::string shown_title_;
+    std::string status_;
     ScreenMode mode_ = ScreenMode::text;
     const TextConsole* text_ = nullptr;
     const GraphicsSurface* graphics_ = nullptr;

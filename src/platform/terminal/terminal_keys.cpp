@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_keys.h"
 
+#include <array>
 #include <string_view>
 
 #include "platform/model/text_console.h"
@@ -83,6 +84,20 @@ std::optional<std::uint8_t> lettered_key_scan(char final_byte) {
             return std::nullopt;
     }
 }
+
+// Alt+L and Alt+S as CSI u and as modifyOtherKeys send them: the key's character, then 3
+// for Alt.
+struct AltLetter {
+    std::string_view params;
+    char final_byte;
+    std::uint8_t scan;
+};
+constexpr std::array<AltLetter, 4> kAltLetters = {{
+    {"108;3", 'u', kScanAltL},
+    {"115;3", 'u', kScanAltS},
+    {"27;3;108", '~', kScanAltL},
+    {"27;3;115", '~', kScanAltS},
+}};
 
 // The first parameter of "n;m" or "n:x;m", 1 when empty; nullopt when the string holds
 // anything but digits and separators. Modifiers after the first ';' are ignored.
@@ -217,6 +232,14 @@ void TerminalKeyDecoder::finish_csi(char final_byte) {
     state_ = State::ground;
     if (params_overflow_) {
         return;
+    }
+    if (alt_path_keys_) {
+        for (const AltLetter& letter : kAltLetters) {
+            if (letter.final_byte == final_byte && letter.params == params_) {
+                push(Key::extended(letter.scan));
+                return;
+            }
+        }
     }
     // Replies and private forms (parameters starting with < = > ?) and intermediates are no
     // key; first_parameter rejects them.

@@ -18,6 +18,12 @@ namespace platform {
 // attributes, sizes, kitty graphics, colour settings, palette entries) are swallowed.
 class TerminalKeyDecoder {
   public:
+    // With alt_path_keys, Alt+L and Alt+S in the two forms that say Alt unmistakably give
+    // their PC keys (0, 38 and 0, 31): CSI u ("ESC [ 108 ; 3 u") and xterm's
+    // modifyOtherKeys ("ESC [ 27 ; 3 ; 108 ~"), which terminals send only when set up to.
+    // Without it they are swallowed like any other unknown sequence.
+    explicit TerminalKeyDecoder(bool alt_path_keys = false) : alt_path_keys_(alt_path_keys) {}
+
     void feed(std::uint8_t byte);
     // No byte came within the lone-Escape wait: a lone Escape becomes key 27, "ESC [" and
     // "ESC O" become Escape and the bracket or letter, a longer unfinished sequence is dropped.
@@ -52,6 +58,7 @@ class TerminalKeyDecoder {
     void abandon();
     void push(Key key) { keys_.push_back(key); }
 
+    bool alt_path_keys_;
     State state_ = State::ground;
     // Parameter and intermediate bytes of the sequence being read, after "ESC [" or "ESC O".
     std::string params_;

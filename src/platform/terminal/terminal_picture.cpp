@@ -1,6 +1,8 @@
 #include "platform/terminal/terminal_picture.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -52,12 +54,118 @@ int distance2(int a, int b) {
     return dr * dr + dg * dg + db * db;
 }
 
+// Whether the n bytes from p are all the same, eight at a time; the picture is mostly runs
+// of one colour. `readable` bytes from p may be read, so a short tail is read as a whole word
+// and masked where there is room.
+bool uniform(const std::uint8_t* p, int n, std::ptrdiff_t readable) {
+    const std::uint64_t all = 0x0101010101010101ULL * p[0];
+    std::uint64_t word = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        if (word != all) {
+            return false;
+        }
+    }
+    if (i == n) {
+        return true;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readable - i >= 8) {
+            std::memcpy(&word, p + i, 8);
+            const std::uint64_t mask = (std::uint64_t{1} << (8 * (n - i))) - 1;
+            return ((word ^ all) & mask) == 0;
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] != p[0]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Adds the n pixels from p to count, all at once where they are one colour.
+void count_pixels(const std::uint8_t* p, int n, std::ptrdiff_t readable, std::int64_t* count,
+                  std::uint32_t& present) {
+    if (uniform(p, n, readable)) {
+        count[p[0] & 15] += n;
+        present |= 1u << (p[0] & 15);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        ++count[p[i] & 15];
+        present |= 1u << (p[i] & 15);
+    }
+}
+
 std::array<std::int64_t, 16> color_totals(std::span<const std::uint8_t> shown) {
     std::array<std::int64_t, 16> total{};
-    for (const std::uint8_t pixel : shown) {
-        ++total[pixel & 15];
+    std::uint32_t present = 0;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(kGraphicsHeight); ++y) {
+        for (int x = 0; x < kGraphicsWidth; x += 8) {
+            count_pixels(shown.data() + y * kGraphicsWidth + x, 8, 8, total.data(), present);
+        }
     }
     return total;
+}
+
+// The colour of a box with these counts, `present` marking the colours it holds.
+std::uint8_t box_color(const std::int64_t* count, std::uint32_t present,
+                       const std::array<std::int64_t, 16>& total) {
+    // Compare count / total across colours without division; a tie goes to the colour with
+    // more pixels in the box, then to the lower colour number.
+    std::size_t best = 16;
+    for (; present != 0; present &= present - 1) {
+        const auto c = static_cast<std::size_t>(std::countr_zero(present));
+        if (best == 16) {
+            best = c;
+            continue;
+        }
+        const std::int64_t lhs = count[c] * total[best];
+        const std::int64_t rhs = count[best] * total[c];
+        if (lhs > rhs || (lhs == rhs && count[c] > count[best])) {
+            best = c;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+bool valid_grid(std::span<const std::uint8_t> shown, int box_columns, int box_rows) {
+    return shown.size() == static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight &&
+           box_columns >= 1 && box_columns <= kGraphicsWidth && box_rows >= 1 &&
+           box_rows <= kGraphicsHeight;
+}
+
+std::vector<std::uint8_t> boxes_of(std::span<const std::uint8_t> shown, int box_columns,
+                                   int box_rows, const std::array<std::int64_t, 16>& total) {
+    std::vector<std::uint8_t> boxes(static_cast<std::size_t>(box_columns) * box_rows);
+    const auto columns = static_cast<std::size_t>(box_columns);
+    std::vector<std::int64_t> counts(columns * 16);
+    std::vector<std::uint32_t> present(columns);
+    std::vector<int> x0(columns + 1);
+    for (std::size_t bx = 0; bx <= columns; ++bx) {
+        x0[bx] = static_cast<int>(bx) * kGraphicsWidth / box_columns;
+    }
+    for (int by = 0; by < box_rows; ++by) {
+        std::fill(counts.begin(), counts.end(), 0);
+        std::fill(present.begin(), present.end(), 0u);
+        const int y0 = by * kGraphicsHeight / box_rows;
+        const int y1 = (by + 1) * kGraphicsHeight / box_rows;
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row = shown.data() + pixel_index(0, y);
+            for (std::size_t bx = 0; bx < columns; ++bx) {
+                const std::uint8_t* from = row + x0[bx];
+                count_pixels(from, x0[bx + 1] - x0[bx], shown.data() + shown.size() - from,
+                             counts.data() + 16 * bx, present[bx]);
+            }
+        }
+        for (std::size_t bx = 0; bx < columns; ++bx) {
+            boxes[static_cast<std::size_t>(by) * columns + bx] =
+                box_color(counts.data() + 16 * bx, present[bx], total);
+        }
+    }
+    return boxes;
 }
 
 }  // namespace
@@ -82,47 +190,10 @@ PictureArea picture_area(int columns, int rows, double cell_aspect, CellGraphics
 
 std::vector<std::uint8_t> picture_boxes(std::span<const std::uint8_t> shown, int box_columns,
                                         int box_rows) {
-    if (shown.size() != static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight ||
-        box_columns < 1 || box_columns > kGraphicsWidth || box_rows < 1 ||
-        box_rows > kGraphicsHeight) {
+    if (!valid_grid(shown, box_columns, box_rows)) {
         return {};
     }
-    const std::array<std::int64_t, 16> total = color_totals(shown);
-    std::vector<std::uint8_t> boxes(static_cast<std::size_t>(box_columns) * box_rows);
-    for (int by = 0; by < box_rows; ++by) {
-        const int y0 = by * kGraphicsHeight / box_rows;
-        const int y1 = (by + 1) * kGraphicsHeight / box_rows;
-        for (int bx = 0; bx < box_columns; ++bx) {
-            const int x0 = bx * kGraphicsWidth / box_columns;
-            const int x1 = (bx + 1) * kGraphicsWidth / box_columns;
-            std::array<std::int64_t, 16> count{};
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    ++count[shown[pixel_index(x, y)] & 15];
-                }
-            }
-            // Compare count / total across colours without division; a tie goes to the colour
-            // with more pixels in the box, then to the lower colour number.
-            std::size_t best = 16;
-            for (std::size_t c = 0; c < 16; ++c) {
-                if (count[c] == 0) {
-                    continue;
-                }
-                if (best == 16) {
-                    best = c;
-                    continue;
-                }
-                const std::int64_t lhs = count[c] * total[best];
-                const std::int64_t rhs = count[best] * total[c];
-                if (lhs > rhs || (lhs == rhs && count[c] > count[best])) {
-                    best = c;
-                }
-            }
-            boxes[static_cast<std::size_t>(by) * box_columns + bx] =
-                static_cast<std::uint8_t>(best);
-        }
-    }
-    return boxes;
+    return boxes_of(shown, box_columns, box_rows, color_totals(shown));
 }
 
 TermCell half_block(int upper, int lower, bool bright_backgrounds) {
@@ -206,11 +277,11 @@ Frame graphics_frame(const GraphicsSurface& graphics, int columns, int rows,
 
     const bool quadrants = cells == CellGraphics::quadrants;
     const int box_columns = quadrants ? 2 * area.columns : area.columns;
-    const std::vector<std::uint8_t> boxes = picture_boxes(shown, box_columns, area.rows * 2);
-    if (boxes.empty()) {
+    if (!valid_grid(shown, box_columns, area.rows * 2)) {
         return frame;
     }
     const std::array<std::int64_t, 16> share = color_totals(shown);
+    const std::vector<std::uint8_t> boxes = boxes_of(shown, box_columns, area.rows * 2, share);
     const auto box = [&](int bx, int by) {
         return boxes[static_cast<std::size_t>(by) * box_columns + bx];
     };

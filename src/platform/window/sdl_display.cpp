@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "platform/model/cp437.h"
 #include "platform/window/font8x16.h"
 #include "platform/window/x11_errors.h"
 
@@ -185,6 +187,39 @@ std::optional<Key> key_from_keydown(std::int32_t keycode, std::uint16_t modifier
     return std::nullopt;
 }
 
+std::optional<PathKey> path_key_from_keydown(std::int32_t keycode, std::uint16_t modifiers) {
+    if ((modifiers & KMOD_ALT) == 0 || (modifiers & KMOD_CTRL) != 0) {
+        return std::nullopt;
+    }
+    if (keycode == SDLK_l) {
+        return PathKey::long_path;
+    }
+    if (keycode == SDLK_s) {
+        return PathKey::short_path;
+    }
+    return std::nullopt;
+}
+
+void render_status(std::span<const std::uint8_t> characters, std::span<std::uint32_t> out) {
+    const std::size_t count =
+        std::min(characters.size(), static_cast<std::size_t>(kMaxStatusCharacters));
+    const std::size_t width = count * 8;
+    if (out.size() < width * 16) {
+        return;
+    }
+    const std::uint32_t fg = argb(7);
+    const std::uint32_t bg = argb(0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& glyph = glyph8x16(characters[i]);
+        for (std::size_t line = 0; line < 16; ++line) {
+            std::uint32_t* dest = out.data() + line * width + i * 8;
+            for (unsigned x = 0; x < 8; ++x) {
+                dest[x] = (glyph[line] & (0x80u >> x)) != 0 ? fg : bg;
+            }
+        }
+    }
+}
+
 bool toggles_full_screen(std::int32_t keycode, std::uint16_t modifiers) {
     const bool alt = (modifiers & KMOD_ALT) != 0;
     return keycode == SDLK_F11 || (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER));
@@ -226,6 +261,7 @@ struct SdlDisplay::Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* status_texture = nullptr;  // made for the first status line
     // The event type wake() pushes, registered with SDL once it runs.
     std::uint32_t wake_event = 0;
 
@@ -233,6 +269,9 @@ struct SdlDisplay::Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     ~Window() {
+        if (status_texture != nullptr) {
+            SDL_DestroyTexture(status_texture);
+        }
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
         }
@@ -343,6 +382,14 @@ void SdlDisplay::set_title(const std::string& title) {
     }
 }
 
+void SdlDisplay::set_status_line(const std::string& status) {
+    std::vector<std::uint8_t> characters = pc_characters(status);
+    if (characters != status_) {
+        status_ = std::move(characters);
+        show();
+    }
+}
+
 bool SdlDisplay::full_screen() const {
     return window_ && (SDL_GetWindowFlags(window_->window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
@@ -403,7 +450,36 @@ void SdlDisplay::show() {
     SDL_SetRenderDrawColor(window_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(window_->renderer);
     SDL_RenderCopy(window_->renderer, window_->texture, &source, &dest);
+    if (!status_.empty()) {
+        show_status(out_w, out_h, placement);
+    }
     SDL_RenderPresent(window_->renderer);
+}
+
+void SdlDisplay::show_status(int width, int height, const sdl::Placement& placement) {
+    const sdl::StatusStrip strip = sdl::status_strip(width, height, placement);
+    const int count =
+        std::min({strip.characters, static_cast<int>(status_.size()), sdl::kMaxStatusCharacters});
+    if (count <= 0) {
+        return;
+    }
+    if (window_->status_texture == nullptr) {
+        window_->status_texture =
+            SDL_CreateTexture(window_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_TEXTUREACCESS_STREAMING, sdl::kMaxStatusCharacters * 8, 16);
+        if (window_->status_texture == nullptr) {
+            return;
+        }
+    }
+    status_pixels_.resize(static_cast<std::size_t>(count) * 8 * 16);
+    sdl::render_status(
+        std::span<const std::uint8_t>(status_.data(), static_cast<std::size_t>(count)),
+        status_pixels_);
+    const SDL_Rect source{0, 0, count * 8, 16};
+    SDL_UpdateTexture(window_->status_texture, &source, status_pixels_.data(),
+                      count * 8 * static_cast<int>(sizeof(std::uint32_t)));
+    const SDL_Rect dest{strip.x, strip.y, count * 8 * strip.scale, 16 * strip.scale};
+    SDL_RenderCopy(window_->renderer, window_->status_texture, &source, &dest);
 }
 
 void SdlDisplay::handle_event(const SDL_Event& event) {
@@ -417,7 +493,15 @@ void SdlDisplay::handle_event(const SDL_Event& event) {
     }
     switch (event.type) {
         case SDL_KEYDOWN:
-            if (sdl::toggles_full_screen(event.key.keysym.sym, event.key.keysym.mod)) {
+            drop_text_ = false;
+            if (const auto path = path_handler_ ? sdl::path_key_from_keydown(event.key.keysym.sym,
+                                                                             event.key.keysym.mod)
+                                                : std::nullopt) {
+                drop_text_ = true;
+                if (event.key.repeat == 0) {
+                    path_handler_(*path);
+                }
+            } else if (sdl::toggles_full_screen(event.key.keysym.sym, event.key.keysym.mod)) {
                 if (event.key.repeat == 0) {
                     toggle_full_screen();
                 }
@@ -427,6 +511,9 @@ void SdlDisplay::handle_event(const SDL_Event& event) {
             }
             break;
         case SDL_TEXTINPUT:
+            if (std::exchange(drop_text_, false)) {
+                break;
+            }
             for (const std::uint8_t byte : sdl::cp437_from_utf8(event.text.text)) {
                 pending_.push_back(Key::plain(byte));
             }

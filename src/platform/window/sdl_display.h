@@ -72,6 +72,16 @@ std::optional<Key> key_from_keydown(std::int32_t keycode, std::uint16_t modifier
 // window keeps for itself as PC emulators do.
 bool toggles_full_screen(std::int32_t keycode, std::uint16_t modifiers);
 
+// The path key a key press is while the window takes them: Alt with L or S (not with Ctrl,
+// which makes AltGr on some desktops).
+std::optional<PathKey> path_key_from_keydown(std::int32_t keycode, std::uint16_t modifiers);
+
+// The status line's characters (code page 437) as ARGB pixels, row by row: 8 x 16 each in
+// light grey on black, 8 times as wide as there are characters; at most
+// kMaxStatusCharacters of them.
+inline constexpr int kMaxStatusCharacters = 256;
+void render_status(std::span<const std::uint8_t> characters, std::span<std::uint32_t> out);
+
 // The code page 437 bytes of typed text (UTF-8): ASCII 32-126 as themselves, other
 // characters by their place in code page 437 above 127; characters code page 437 lacks,
 // control characters and malformed bytes give nothing.
@@ -105,6 +115,12 @@ class SdlDisplay : public Display {
     // blinks, at the next blink toggle.
     Key wait_key() override;
     void set_title(const std::string& title) override;
+    // In the black bars (status_strip), cut at their width.
+    void set_status_line(const std::string& status) override;
+    // Taken at the key press; the text it would type is dropped with it.
+    void on_path_key(std::function<void(PathKey)> handler) override {
+        path_handler_ = std::move(handler);
+    }
     // Closes the window and shuts SDL down; again is harmless.
     void release() override;
     void on_wake(std::function<void()> handler) override { wake_handler_ = std::move(handler); }
@@ -116,6 +132,7 @@ class SdlDisplay : public Display {
 
   private:
     void show();
+    void show_status(int width, int height, const sdl::Placement& placement);
     void toggle_full_screen();
     std::int64_t blink_ms() const;
     void handle_event(const SDL_Event& event);
@@ -126,6 +143,11 @@ class SdlDisplay : public Display {
     std::atomic<bool> wake_queued_ = false;
     std::function<void()> wake_handler_;
     std::function<void()> on_close_;
+    std::function<void(PathKey)> path_handler_;
+    // The text input of a path key taken at its key press is not typed.
+    bool drop_text_ = false;
+    std::vector<std::uint8_t> status_;
+    std::vector<std::uint32_t> status_pixels_;
     std::deque<Key> pending_;
     std::vector<std::uint32_t> pixels_;
     std::vector<std::uint32_t> shrunk_;

@@ -26,4 +26,19 @@ struct Size {
 // large enough).
 Size minimum_window(int usable_width, int usable_height);
 
+// Where the status line goes in a window of width x height that shows the picture at
+// `placement`: a row of 8 x 16 characters magnified `scale` times (as the picture is, as far
+// as the bar is high). In the black bar below the picture, else above it, centred in the
+// bar's height, from the picture's left edge and as wide as the picture; else at the bottom of
+// the bar to its right, as wide as that bar. No characters where no bar holds a row of
+// kStatusMinimum.
+inline constexpr int kStatusMinimum = 20;
+struct StatusStrip {
+    int x = 0, y = 0;
+    int scale = 1;
+    int characters = 0;
+    bool operator==(const StatusStrip&) const = default;
+};
+StatusStrip status_strip(int width, int height, const Placement& placement);
+
 }  // namespace platform::sdl

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -383,6 +384,58 @@ TEST(TerminalPicture, EquallyCommonColoursGoByTheirShareOfTheBox) {
     // The middle box covers x 213 to 425: 107 columns of blue, 106 of brown.
     EXPECT_EQ(terminal::picture_boxes(shown, 3, 1), (std::vector<std::uint8_t>{1, 1, 6}));
     EXPECT_EQ(terminal::picture_boxes(picture(3), 1, 1), std::vector<std::uint8_t>{3});
+}
+
+// Counting every pixel of every box, the plain way the scaling must agree with.
+std::vector<std::uint8_t> boxes_counted_pixel_by_pixel(const std::vector<std::uint8_t>& shown,
+                                                       int box_columns, int box_rows) {
+    std::array<std::int64_t, 16> total{};
+    for (const std::uint8_t pixel : shown) {
+        ++total[pixel & 15];
+    }
+    std::vector<std::uint8_t> boxes;
+    for (int by = 0; by < box_rows; ++by) {
+        for (int bx = 0; bx < box_columns; ++bx) {
+            std::array<std::int64_t, 16> count{};
+            for (int y = by * kGraphicsHeight / box_rows; y < (by + 1) * kGraphicsHeight / box_rows;
+                 ++y) {
+                for (int x = bx * kGraphicsWidth / box_columns;
+                     x < (bx + 1) * kGraphicsWidth / box_columns; ++x) {
+                    ++count[shown[y * kGraphicsWidth + x] & 15];
+                }
+            }
+            std::size_t best = 16;
+            for (std::size_t c = 0; c < 16; ++c) {
+                if (count[c] == 0) {
+                    continue;
+                }
+                if (best == 16 || count[c] * total[best] > count[best] * total[c] ||
+                    (count[c] * total[best] == count[best] * total[c] && count[c] > count[best])) {
+                    best = c;
+                }
+            }
+            boxes.push_back(static_cast<std::uint8_t>(best));
+        }
+    }
+    return boxes;
+}
+
+TEST(TerminalPicture, BoxesAgreeWithCountingEveryPixel) {
+    // Runs of random lengths, as maps are drawn, with single pixels and bytes above 15 among them.
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> shown;
+    while (shown.size() < std::size_t{kGraphicsWidth} * kGraphicsHeight) {
+        const std::uint8_t color = static_cast<std::uint8_t>(random() % 20);
+        const std::size_t run = random() % 4 == 0 ? 1 : random() % 90;
+        shown.insert(shown.end(), run, color);
+    }
+    shown.resize(std::size_t{kGraphicsWidth} * kGraphicsHeight);
+    for (const auto& [columns, rows] : std::vector<std::pair<int, int>>{
+             {1, 1}, {3, 1}, {64, 48}, {128, 48}, {133, 77}, {160, 100}, {640, 480}, {639, 479}}) {
+        EXPECT_EQ(terminal::picture_boxes(shown, columns, rows),
+                  boxes_counted_pixel_by_pixel(shown, columns, rows))
+            << columns << " x " << rows;
+    }
 }
 
 TEST(TerminalPicture, RejectsWrongSizes) {

@@ -143,6 +143,43 @@ TEST(TerminalKeyDecoder, DecodesCompleteInput) {
     }
 }
 
+// Alt+L and Alt+S as CSI u (kitty, foot, WezTerm, tmux's extended keys) and xterm's
+// modifyOtherKeys send them; every other form of them stays what it was.
+TEST(TerminalKeyDecoder, AltLAndAltSOnlyInTheirUnmistakableForms) {
+    constexpr Key kAltL = Key::extended(kScanAltL);
+    constexpr Key kAltS = Key::extended(kScanAltS);
+    struct AltCase {
+        const char* what;
+        std::string bytes;
+        std::vector<Key> with;     // decoded for the path keys
+        std::vector<Key> without;  // as before
+    };
+    const std::vector<AltCase> cases = {
+        {"CSI u", "\x1b[108;3u\x1b[115;3u", {kAltL, kAltS}, {}},
+        {"modifyOtherKeys", "\x1b[27;3;108~\x1b[27;3;115~", {kAltL, kAltS}, {}},
+        {"Escape and the letter stay two keys",
+         "\x1bl\x1bs",
+         {kEsc, ch('l'), kEsc, ch('s')},
+         {kEsc, ch('l'), kEsc, ch('s')}},
+        {"other letters and modifiers are no path key",
+         "\x1b[97;3u\x1b[108;5u\x1b[108;4u\x1b[76;3u\x1b[27;5;108~\x1b[27;3;97~x",
+         {ch('x')},
+         {ch('x')}},
+        {"a key release or a sub-parameter is no press",
+         "\x1b[108;3:3u\x1b[108:76;3ux",
+         {ch('x')},
+         {ch('x')}},
+        {"F keys as before", "\x1b[15;3~\x1bOP", {kF5, kF1}, {kF5, kF1}},
+    };
+    for (const AltCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalKeyDecoder with(true);
+        EXPECT_EQ(feed(with, c.bytes), c.with);
+        TerminalKeyDecoder without;
+        EXPECT_EQ(feed(without, c.bytes), c.without);
+    }
+}
+
 // Bytes of one key arrive one at a time (slow links, a read cut in the middle): nothing may
 // come out before the last byte, and then exactly the key.
 TEST(TerminalKeyDecoder, WaitsForTheLastByteOfASequence) {

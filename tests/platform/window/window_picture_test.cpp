@@ -165,5 +165,32 @@ TEST(AreaAverage, EveryInkPixelOfAShrunkNumberShows) {
     EXPECT_GT(unseen_ink(true), 0);
 }
 
+// In full screen and in windows larger than the picture, the status line takes a bar of
+// its own; the numbers follow from place_picture's placements.
+TEST(WindowPicture, StatusLineTakesTheBarBelowElseAboveElseRightOfThePicture) {
+    const struct {
+        int w, h;
+        sdl::StatusStrip strip;
+    } rows[] = {
+        // Full screen at 2x: 1280 x 960 from (160, 120); bars of 120 lines, text at 2x too.
+        {1600, 1200, {160, 1080 + 44, 2, 80}},
+        {1920, 1080, {320, 1020 + 14, 2, 80}},
+        // 1x in a larger window: bars of 60 lines.
+        {800, 600, {80, 540 + 22, 1, 80}},
+        // Bars of 20 lines hold the text at 1x, of 15 nothing.
+        {640, 520, {0, 500 + 2, 1, 80}},
+        {640, 510, {}},
+        // 3x fills the height: the bars to the side, 320 pixels wide.
+        {2560, 1440, {2240, 1424, 1, 40}},
+        // No bars, or bars too narrow for kStatusMinimum characters.
+        {1280, 960, {}},
+        {700, 400, {}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(sdl::status_strip(row.w, row.h, sdl::place_picture(row.w, row.h)), row.strip)
+            << row.w << " x " << row.h;
+    }
+}
+
 }  // namespace
 }  // namespace platform

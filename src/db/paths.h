@@ -2,9 +2,10 @@
 // great-circle computation.
 #pragma once
 
-#include "db/targets.h"
+#include <string>
 
-inline constexpr double kKilometresPerMile = 1.609344;
+#include "db/targets.h"
+#include "geo/units.h"
 
 struct Path {
     bool has_bearing;  // false where home and target coincide or are antipodes
@@ -21,3 +22,7 @@ struct Paths {
 // Sets qth to home for the computation; the short path's bearing and miles are exactly
 // those the results panel shows before rounding.
 Paths paths_between(const Station& home, const Station& target);
+
+// A bearing as the printf format prints it; one that would print as 360 is due North and
+// prints as 0.
+std::string bearing_number(const char* format, double bearing_deg);

@@ -1,4 +1,6 @@
-#include "qrb/paths.h"
+#include "db/paths.h"
+
+#include <cstdio>
 
 #include "geo/getpixel_location.h"
 #include "ui/state.h"
@@ -11,6 +13,12 @@ constexpr double kNoDirectionRad = 1.6e-7;
 
 // The whole circle, as the program's miles per degree make it.
 constexpr double kCircumferenceMi = 360.0 * kMilesPerDegree;
+
+std::string number(const char* format, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
 
 }  // namespace
 
@@ -28,4 +36,9 @@ Paths paths_between(const Station& home, const Station& target) {
     return Paths{
         Path{has_bearing, sp.bearing_deg, sp.distance_mi, sp.distance_mi * kKilometresPerMile},
         Path{has_bearing, lp_bearing, lp_mi, lp_mi * kKilometresPerMile}};
+}
+
+std::string bearing_number(const char* format, double bearing_deg) {
+    const std::string text = number(format, bearing_deg);
+    return text == number(format, 360.0) ? number(format, 0.0) : text;
 }
