@@ -1,10 +1,11 @@
 # cmake -DMAN=PAGE.1.scd -DOUT=FILE.cpp -DHEADER=HEADER.h -DVARIABLE=NAME -P help.cmake
 #
 # Writes a command's --help text from its manual page, so that the two cannot drift: the
-# synopsis as the usage line, the page's one-line summary, then the sections TARGETS,
-# OPTIONS and EXIT STATUS as they stand in the page, with scdoc's markup taken off. The
-# page's lines are kept as they are wrapped there; a definition's text (a line indented by
-# a tab) is indented by six spaces, every other line by two, and no line may pass 80 columns.
+# synopsis as the usage line (a second form as an "  or:  " line), the page's one-line
+# summary, then the sections TARGETS, OPTIONS and EXIT STATUS as they stand in the page,
+# with scdoc's markup taken off. The page's lines are kept as they are wrapped there; a
+# definition's text (a line indented by a tab) is indented by six spaces, every other line by
+# two, and no line may pass 80 columns.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -69,8 +70,12 @@ while(NOT page STREQUAL "")
     string(TOUPPER "${first}" first)
     string(SUBSTRING "${line}" 1 -1 rest)
     set(summary "${first}${rest}.")
-  elseif(section STREQUAL "SYNOPSIS")
+  elseif(section STREQUAL "SYNOPSIS" AND usage STREQUAL "")
     set(usage "Usage: ${line}")
+    check_line("${usage}")
+  elseif(section STREQUAL "SYNOPSIS")
+    check_line("  or:  ${line}")
+    string(APPEND usage "\n  or:  ${line}")
   elseif(section IN_LIST kept_sections)
     if(line MATCHES "^\t(.*)$")
       set(line "      ${CMAKE_MATCH_1}")
@@ -85,7 +90,6 @@ string(REGEX REPLACE "\n+$" "\n" body "${body}")
 if(usage STREQUAL "" OR summary STREQUAL "")
   message(FATAL_ERROR "${MAN}: no NAME or SYNOPSIS")
 endif()
-check_line("${usage}")
 check_line("${summary}")
 set(help "${usage}\n${summary}\n${body}")
 

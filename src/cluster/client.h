@@ -70,6 +70,11 @@ class Client {
     // After a refused login: nothing more happens.
     bool stopped() const { return phase_ == Phase::refused; }
 
+    // For a caller's own poll(2): the fd and events to wait for (-1 for none), and the time to
+    // poll again at the latest (Clock::time_point::max() for none).
+    int wait_fd(short* events) const;
+    Clock::time_point wake_at() const;
+
   private:
     enum class Phase { waiting, connecting, talking, refused };
     using Sink = std::function<void(const Event&)>;
@@ -82,9 +87,6 @@ class Client {
     void flush();
     void end_connection(std::string reason, Clock::time_point now, const Sink& on_event);
     void refuse(std::string_view said, const Sink& on_event);
-    // The fd and events to wait for and the time to wake at, for poll().
-    int wait_fd(short* events) const;
-    Clock::time_point wake_at() const;
 
     ClientSetting setting_;
     std::string name_;  // "HOST:PORT" as the user reads it

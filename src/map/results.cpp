@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "rotator/rotator.h"
+#include "ui/following.h"
 #include "ui/state.h"
 
 using namespace platform;
@@ -94,7 +95,7 @@ void draw_prompt(bool more) {
 // the long and the short path of the station shown, and the map stays.
 int map_key() {
     if (!rotator_driven()) {
-        return getch();
+        return following_getch();
     }
     struct PathKeys {
         PathKeys() {
@@ -103,7 +104,7 @@ int map_key() {
         }
         ~PathKeys() { take_path_keys({}); }
     } taken;
-    return getch();
+    return following_getch();
 }
 
 }  // namespace
@@ -115,6 +116,13 @@ void results() {
     rotator_point(bearing);
 
     const int key = map_key();
+    if (key == kFollowedStation) {
+        // Shown as if typed on the menu: the next menu returns its search at once.
+        closegraph();
+        puttext(1, 1, 80, 25, screensaver[1].data());
+        followed_station_due = true;
+        return;
+    }
     if (key == kKeyExtended) {
         getch();  // a function or cursor key counts as one press
     }

@@ -88,6 +88,20 @@ int getch() {
     return key.code;
 }
 
+int getch_unless(const std::function<bool()>& stop) {
+    if (pending_scan) {
+        return getch();
+    }
+    const std::optional<Key> key = read_key_unless(stop);
+    if (!key) {
+        return -1;
+    }
+    if (key->is_extended()) {
+        pending_scan = key->scan;
+    }
+    return key->code;
+}
+
 int getche() {
     const bool second_code = pending_scan.has_value();
     const int code = getch();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -24,6 +25,9 @@ int cputs(const char* text);
 void _setcursortype(int shape);
 // One key without echo; an extended key gives 0, then its scan code at the next call.
 int getch();
+// The same, or -1 without a key once stop() is true (read_key_unless); the second code of
+// an extended key is never held back.
+int getch_unless(const std::function<bool()>& stop);
 // The same, echoing a plain key at the cursor.
 int getche();
 // Rectangles of cells in screen coordinates, two bytes a cell; 1 on success, 0 otherwise.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/keys.h"
@@ -28,6 +29,16 @@ class Display {
 
     // Block until the user presses a key.
     virtual Key wait_key() = 0;
+
+    // The same, but also ending with no key once `stop` says so: stop is asked on the
+    // program's thread before the wait and after each wake, and a key already pressed comes
+    // first. A display that is never woken only asks before it waits.
+    virtual std::optional<Key> wait_key_unless(const std::function<bool()>& stop) {
+        if (stop()) {
+            return std::nullopt;
+        }
+        return wait_key();
+    }
 
     // Name the screen the user is on where the desktop or terminal shows a title. The text
     // always begins with "Talvoren"; see set_screen_title.

@@ -36,6 +36,9 @@ class ModuleWindow : public Display {
         window_->present(mode, text, graphics);
     }
     Key wait_key() override { return window_->wait_key(); }
+    std::optional<Key> wait_key_unless(const std::function<bool()>& stop) override {
+        return window_->wait_key_unless(stop);
+    }
     void set_title(const std::string& title) override { window_->set_title(title); }
     void set_status_line(const std::string& status) override { window_->set_status_line(status); }
     void on_path_key(std::function<void(PathKey)> handler) override {

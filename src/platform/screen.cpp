@@ -95,7 +95,8 @@ void use_display(std::unique_ptr<Display> display) {
     }
 }
 
-Key read_key() {
+namespace {
+Display& presented_display() {
     Screens& s = screens();
     show_posted_statuses();
     if (!s.display || s.released) {
@@ -104,7 +105,16 @@ Key read_key() {
         std::exit(1);
     }
     s.display->present(s.in_graphics ? ScreenMode::graphics : ScreenMode::text, s.text, s.graphics);
-    return s.display->wait_key();
+    return *s.display;
+}
+}  // namespace
+
+Key read_key() {
+    return presented_display().wait_key();
+}
+
+std::optional<Key> read_key_unless(const std::function<bool()>& stop) {
+    return presented_display().wait_key_unless(stop);
 }
 
 std::string title_status() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/display.h"
@@ -22,6 +23,9 @@ void use_display(std::unique_ptr<Display> display);
 
 // Shows the active screen and waits for one key press.
 Key read_key();
+// The same, or nothing once stop() is true (Display::wait_key_unless): a station another
+// thread hands over ends the wait, a key pressed before it wins.
+std::optional<Key> read_key_unless(const std::function<bool()>& stop);
 
 // The parts of the title after the screen's name, in the order they show.
 enum class TitlePart { country_file, rotator, follower, grey_line };

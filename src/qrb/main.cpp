@@ -18,6 +18,7 @@
 #include "db/paths.h"
 #include "db/targets.h"
 #include "platform/host/file_handle.h"
+#include "qrb/follow_mode.h"
 #include "qrb/options.h"
 #include "qrb/report.h"
 #include "qrb/turn.h"
@@ -97,6 +98,10 @@ std::optional<Station> home_of(const QrbOptions& options, const TargetSources& s
 }
 
 bool uses_country_file(const QrbOptions& options) {
+    // A followed station's call is resolved as a typed one is.
+    if (options.follow) {
+        return true;
+    }
     if (options.home && may_need_country_file(*options.home)) {
         return true;
     }
@@ -172,6 +177,10 @@ int main(int argc, char** argv) {
     const auto home = home_of(*options, sources, files);
     if (!home) {
         return kSomeNotFound;
+    }
+    if (options->follow) {
+        return run_follow(*options,
+                          {&*home, &sources, &files, home_files, options->unit, options->json});
     }
     int status = kAllFound;
     std::optional<Paths> first;  // of the first target, which --turn aims at

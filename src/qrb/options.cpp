@@ -1,8 +1,11 @@
 #include "qrb/options.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
+#include "cluster/bands.h"
 #include "db/targets.h"
 
 namespace {
@@ -20,6 +23,19 @@ std::optional<DistanceUnit> unit_of(const std::string& text) {
         return DistanceUnit::km;
     }
     return std::nullopt;
+}
+
+// Seconds as --settle and --silence take them: a plain number, not negative, at most a day.
+std::optional<double> seconds_of(const std::string& text) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value > 86400.0) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace
@@ -78,6 +94,42 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
                 return std::nullopt;
             }
             options.turn = *text == "sp" ? TurnPath::short_path : TurnPath::long_path;
+        } else if (a == "--follow" || a.starts_with("--follow=")) {
+            const auto text = value("--follow", 8);
+            if (!text) {
+                return std::nullopt;
+            }
+            options.follow = *text;
+        } else if (a == "--settle" || a.starts_with("--settle=") || a == "--silence" ||
+                   a.starts_with("--silence=")) {
+            const bool settle = a.starts_with("--settle");
+            const std::string name = settle ? "--settle" : "--silence";
+            const auto text = value(name, name.size());
+            if (!text) {
+                return std::nullopt;
+            }
+            const auto seconds = seconds_of(*text);
+            if (!seconds) {
+                *error = "invalid time '" + *text + "' for " + name + " (seconds, such as 1.5)";
+                return std::nullopt;
+            }
+            (settle ? options.settle_s : options.silence_s) = *seconds;
+        } else if (a == "--call" || a.starts_with("--call=")) {
+            const auto text = value("--call", 6);
+            if (!text) {
+                return std::nullopt;
+            }
+            options.call = *text;
+        } else if (a == "--band" || a.starts_with("--band=")) {
+            const auto text = value("--band", 6);
+            if (!text) {
+                return std::nullopt;
+            }
+            if (!cluster::band_named(*text)) {
+                *error = "invalid band '" + *text + "' for --band (such as 20m, 2m or 70cm)";
+                return std::nullopt;
+            }
+            options.bands.push_back(*text);
         } else if (a == "--home" || a.starts_with("--home=")) {
             if (a == "--home" && k + 1 < args.size()) {
                 // Coordinates may come as several words, as targets do.
@@ -100,6 +152,19 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
         return options;
     }
     options.targets = group_targets(words);
+    const bool follow_only =
+        options.settle_s || options.silence_s || options.call || !options.bands.empty();
+    if (options.follow) {
+        if (!options.targets.empty()) {
+            *error = "--follow takes no TARGET";
+            return std::nullopt;
+        }
+        return options;
+    }
+    if (follow_only) {
+        *error = "--settle, --silence, --call and --band go with --follow";
+        return std::nullopt;
+    }
     if (options.targets.empty()) {
         *error = "no TARGET given";
         return std::nullopt;

@@ -16,7 +16,13 @@ struct QrbOptions {
     std::optional<std::string> home;  // --home TARGET
     TurnPath turn = TurnPath::none;
     std::vector<std::string> targets;
-    bool verbose = false;  // names the files used on standard error
+    // --follow WORD: the stations of WSJT-X, JTDX or a DX cluster instead of targets.
+    std::optional<std::string> follow;
+    std::optional<double> settle_s;   // --settle SECONDS
+    std::optional<double> silence_s;  // --silence SECONDS
+    std::optional<std::string> call;  // --call MYCALL, a cluster's login
+    std::vector<std::string> bands;   // --band, each a name cluster::band_named knows
+    bool verbose = false;             // names the files used on standard error
     bool help = false;
     bool version = false;
 };

@@ -82,8 +82,8 @@ std::string bearing_text(const Path& p) {
     return p.has_bearing ? bearing_number("%.1f", p.bearing_deg) : "-";
 }
 
-// A text as a JSON string. Text that is not UTF-8 (a record's 8-bit bytes) is read as
-// Latin-1, so the output always parses.
+}  // namespace
+
 std::string json_string(std::string_view text) {
     const auto valid_utf8 = [](std::string_view t) {
         for (std::size_t k = 0; k < t.size();) {
@@ -122,6 +122,8 @@ std::string json_string(std::string_view text) {
     }
     return out + "\"";
 }
+
+namespace {
 
 // The station's fields, without the closing brace.
 std::string json_station_fields(const Station& s) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "db/paths.h"
 #include "db/targets.h"
@@ -27,3 +28,7 @@ struct HomeFiles {
 // null, longitudes East positive.
 std::string json_line(const Station& home, const Station& target, const Paths& p,
                       DistanceUnit first, const HomeFiles& files = {});
+
+// A text as a JSON string. Text that is not UTF-8 (a record's 8-bit bytes) is read as
+// Latin-1, so the output always parses.
+std::string json_string(std::string_view text);

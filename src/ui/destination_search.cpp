@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "db/edit_calls.h"
 #include "db/match.h"
@@ -13,8 +14,9 @@
 #include "platform/graphics.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "ui/callsign_search.h"
 #include "ui/checkqth.h"
-#include "ui/country_file.h"
+#include "ui/following.h"
 #include "ui/menu.h"
 #include "ui/state.h"
 
@@ -87,17 +89,8 @@ void convert_case(std::int16_t kind) {
 
 // The first record, in table order, that the search of kind fkey finds for input; -1 if none.
 std::int16_t first_match() {
-    if (fkey != 0) {
-        // Every record after -1 is every record.
-        return next_match(-1);
-    }
-    for (std::int16_t k = 0; k < records && k < kMaxRecords; ++k) {
-        const auto& call = destination[k].callsign;
-        if (field_matches(call.data(), call.size(), input.data())) {
-            return k;
-        }
-    }
-    return -1;
+    // Every record after -1 is every record.
+    return fkey == 0 ? callsign_record() : next_match(-1);
 }
 
 void show_failure() {
@@ -129,11 +122,7 @@ Outcome search(std::int16_t kind, char first) {
         return Outcome::menu;
     }
     convert_case(kind);
-    std::int16_t found = first_match();
-    if (found < 0 && kind == 0) {
-        // Where no record begins with a full callsign, the country file may name its entity.
-        found = country_file_record();
-    }
+    const std::int16_t found = first_match();
     if (found < 0) {
         show_failure();
         return Outcome::not_found;
@@ -146,6 +135,10 @@ Outcome search(std::int16_t kind, char first) {
 
 std::int16_t destination_search() {
     back_to_menu();
+    if (std::exchange(followed_station_due, false)) {
+        // The map a followed station ended shows that station's; its search is done.
+        return 0;
+    }
     if (graphics_active()) {
         if (input[0] != '\0' && input[0] != static_cast<char>(kKeyEscape)) {
             const std::int16_t next = next_match(selected);
@@ -161,7 +154,10 @@ std::int16_t destination_search() {
     fkey = 0;
     for (;;) {
         set_screen_title("main menu");
-        const int key = getch();
+        const int key = following_getch();
+        if (key == kFollowedStation) {
+            return 0;
+        }
         if (key == kKeyEscape) {
             quit();
         }

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "db/get_locations.h"
 #include "map/map_screen.h"
@@ -14,6 +16,7 @@
 #include "ui/checkqth.h"
 #include "ui/country_file.h"
 #include "ui/destination_search.h"
+#include "ui/following.h"
 #include "ui/menu.h"
 #include "ui/state.h"
 
@@ -65,6 +68,9 @@ void run_program() {
     get_locations();
     // Only its title status shows now; the callsign search reads it again when it changes.
     look_for_country_file();
+    // After the home station, whose callsign logs in to a cluster.
+    following_start(
+        std::string(qth.callsign.data(), strnlen(qth.callsign.data(), qth.callsign.size())));
     for (;;) {
         if (destination_search() == 0) {
             startgrf();

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "rotator/rotator.h"
+#include "ui/following.h"
 #include "ui/state.h"
 
 void quit() {
@@ -17,6 +18,9 @@ void quit() {
     platform::puts(exitmessage.data());
     if (const std::string rotator_note = rotator_stop(); !rotator_note.empty()) {
         platform::puts(rotator_note.c_str());  // the rotator failed, or its setting was bad
+    }
+    if (const std::string follow_note = following_stop(); !follow_note.empty()) {
+        platform::puts(follow_note.c_str());  // its setting was wrong, or its port taken
     }
     if (const std::string units_note = panel_unit().note; !units_note.empty()) {
         platform::puts(units_note.c_str());

@@ -23,6 +23,8 @@ import tempfile
 import time
 
 replay, source, qrb = sys.argv[1], sys.argv[2], sys.argv[3]
+sys.path.insert(0, os.path.join(source, "tests", "e2e"))
+from rotctld_peer import azimuth_near, free_port, start_rotctld  # noqa: E402
 for tool in ("rotctld", "rotctl", "geod"):
     if shutil.which(tool) is None:
         print(f"{tool} is missing")
@@ -43,12 +45,6 @@ def check(ok, what):
         print("FAIL:", what)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def streaming_peer(text):
     """A streaming peer's process and its address."""
     peer = subprocess.Popen(
@@ -63,38 +59,6 @@ def boston_bearing():
     out = subprocess.run(["geod", "+R=6371000", "-I", "-f", "%.4f"], check=True, text=True,
                          capture_output=True, input="47.6 -122.33 42.36667 -71.06667\n").stdout
     return float(out.split()[0])
-
-
-def start_rotctld():
-    """rotctld with the dummy rotator, taking connections: its process and its port."""
-    port = free_port()
-    rotctld = subprocess.Popen(["rotctld", "-m", "1", "-T", "127.0.0.1", "-t", str(port)],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(250):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            break
-        except OSError:
-            time.sleep(0.02)
-    return rotctld, port
-
-
-def azimuth_near(port, expected):
-    """The rotator's azimuth once it is within half a degree of `expected`, or where it is
-    after a minute (the dummy turns 6 degrees a second); None when it says none."""
-    azimuth = None
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        p = subprocess.run(["rotctl", "-m", "2", "-r", f"127.0.0.1:{port}", "p"],
-                           capture_output=True, text=True)
-        try:
-            azimuth = float(p.stdout.split()[0])
-        except (IndexError, ValueError):
-            azimuth = None
-        if azimuth is not None and abs(azimuth - expected) < 0.5:
-            break
-        time.sleep(0.5)
-    return azimuth
 
 
 def session(folder, keys, rotator=None, extra_env=None):

@@ -245,9 +245,44 @@ TEST(QrbOptions, ReadsTheCommandLine) {
     EXPECT_TRUE(parse_options({"--version"}, &error)->version);
     EXPECT_FALSE(parse_options({"W1"}, &error)->verbose);
     EXPECT_TRUE(parse_options({"--verbose", "W1"}, &error)->verbose);
+    o = parse_options({"--follow", "cluster:dxc.example.org:7300", "--band", "20m", "--band=70CM",
+                       "--call=DL1ABC", "--settle", "0.5", "--silence=.25", "--turn", "lp"},
+                      &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->follow, "cluster:dxc.example.org:7300");
+    EXPECT_EQ(o->bands, (std::vector<std::string>{"20m", "70CM"}));
+    EXPECT_EQ(o->call, "DL1ABC");
+    EXPECT_EQ(o->settle_s, 0.5);
+    EXPECT_EQ(o->silence_s, 0.25);
+    EXPECT_EQ(o->turn, TurnPath::long_path);
+    EXPECT_TRUE(o->targets.empty());
+    o = parse_options({"--follow=wsjtx", "--json"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->follow, "wsjtx");
+    EXPECT_FALSE(o->settle_s || o->silence_s || o->call);
     const std::vector<std::vector<std::string>> usage_errors = {
-        {},         {"--json"},   {"-u", "ft", "W1"},     {"-u"},     {"--unit"},
-        {"--home"}, {"-x", "W1"}, {"--turn", "xp", "W1"}, {"--turn"}, {"--jsonx", "W1"}};
+        {},
+        {"--json"},
+        {"-u", "ft", "W1"},
+        {"-u"},
+        {"--unit"},
+        {"--home"},
+        {"-x", "W1"},
+        {"--turn", "xp", "W1"},
+        {"--turn"},
+        {"--jsonx", "W1"},
+        // Following takes no target, and its options go with it alone.
+        {"--follow"},
+        {"--follow", "wsjtx", "W1"},
+        {"--settle", "1", "W1"},
+        {"--band", "20m", "W1"},
+        {"--call", "N0CALL", "W1"},
+        {"--follow", "wsjtx", "--band", "21m"},
+        {"--follow", "wsjtx", "--band", "20"},
+        {"--follow", "wsjtx", "--settle", "-1"},
+        {"--follow", "wsjtx", "--silence", "1.5s"},
+        {"--follow", "wsjtx", "--settle", "nan"},
+        {"--follow", "wsjtx", "--settle"}};
     for (const auto& args : usage_errors) {
         error.clear();
         EXPECT_FALSE(parse_options(args, &error).has_value()) << (args.empty() ? "" : args[0]);

@@ -522,6 +522,10 @@ void TerminalDisplay::read_input() {
 }
 
 Key TerminalDisplay::wait_key() {
+    return *wait_key_unless({});
+}
+
+std::optional<Key> TerminalDisplay::wait_key_unless(const std::function<bool()>& stop) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     for (;;) {
@@ -548,6 +552,15 @@ Key TerminalDisplay::wait_key() {
                 std::exit(1);
             }
             return Key::plain(kKeyEscape);
+        }
+        if (stop && !decoder_.pending() && stop()) {
+            // Keys typed meanwhile still come first.
+            pollfd typed{input_fd_, POLLIN, 0};
+            if (::poll(&typed, 1, 0) > 0) {
+                read_input();
+                continue;
+            }
+            return std::nullopt;
         }
         if (resized != 0 || resumed != 0) {
             repaint();

@@ -39,6 +39,7 @@ class TerminalDisplay : public Display {
     void present(ScreenMode mode, const TextConsole& text,
                  const GraphicsSurface& graphics) override;
     Key wait_key() override;
+    std::optional<Key> wait_key_unless(const std::function<bool()>& stop) override;
     // The terminal's title (OSC 2); control characters are left out and bytes that are no
     // UTF-8 are read as PC characters.
     void set_title(const std::string& title) override;

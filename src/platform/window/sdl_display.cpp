@@ -546,7 +546,22 @@ void SdlDisplay::handle_event(const SDL_Event& event) {
 }
 
 Key SdlDisplay::wait_key() {
+    return *wait_key_unless({});
+}
+
+std::optional<Key> SdlDisplay::wait_key_unless(const std::function<bool()>& stop) {
     while (pending_.empty()) {
+        if (stop && stop()) {
+            // Keys typed meanwhile still come first.
+            SDL_Event queued;
+            while (pending_.empty() && window_ && SDL_PollEvent(&queued) != 0) {
+                handle_event(queued);
+            }
+            if (pending_.empty()) {
+                return std::nullopt;
+            }
+            break;
+        }
         // A window whose SDL has been shut down has no events to wait for.
         if (closed_ || !window_ || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             return Key::plain(kKeyEscape);

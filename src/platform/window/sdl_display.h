@@ -114,6 +114,7 @@ class SdlDisplay : public Display {
     // Sleeps in SDL's event wait; wakes only for events and, while the text screen
     // blinks, at the next blink toggle.
     Key wait_key() override;
+    std::optional<Key> wait_key_unless(const std::function<bool()>& stop) override;
     void set_title(const std::string& title) override;
     // In the black bars (status_strip), cut at their width.
     void set_status_line(const std::string& status) override;

@@ -4,7 +4,7 @@
 #include "platform/window/sdl_display.h"
 #include "platform/window/window_module.h"
 
-extern "C" __attribute__((visibility("default"))) void talvoren_open_window_v3(
+extern "C" __attribute__((visibility("default"))) void talvoren_open_window_v4(
     platform::WindowRequest& request) {
     auto display = platform::SdlDisplay::open(&request.error);
     if (display) {

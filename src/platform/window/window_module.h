@@ -14,7 +14,7 @@ namespace platform {
 inline constexpr const char* kWindowModuleFile = "libtalvoren-window.so";
 // The entry point's name carries the version of WindowRequest and Display, so that a module
 // from another build is refused instead of misread.
-inline constexpr const char* kOpenWindowFunction = "talvoren_open_window_v3";
+inline constexpr const char* kOpenWindowFunction = "talvoren_open_window_v4";
 
 struct WindowRequest {
     // In: what closing the window does.

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/terminal/pseudo_terminal.h"
@@ -207,4 +212,26 @@ TEST_F(TerminalDisplayPathKeys, TakenOnlyWhileAHandlerIsSetAndOnlyInTheirUnmista
 }
 
 }  // namespace
+using TerminalDisplayStopWait = OnPty;
+TEST_F(TerminalDisplayStopWait, EndsWithoutAKeyAfterAWakeButAKeyTypedComesFirst) {
+    show(ScreenMode::text);
+    std::atomic<bool> due = false;
+    const auto is_due = [&] { return due.load(); };
+    std::thread poster([&] {
+        due = true;
+        display.wake();
+    });
+    EXPECT_EQ(display.wait_key_unless(is_due), std::nullopt);
+    poster.join();
+    // Typed before the wait asks: the key, then the end.
+    pty.type("a");
+    pollfd typed{pty.slave(), POLLIN, 0};
+    ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+    EXPECT_EQ(display.wait_key_unless(is_due), Key::plain('a'));
+    EXPECT_EQ(display.wait_key_unless(is_due), std::nullopt);
+    due = false;
+    pty.type("b");
+    EXPECT_EQ(display.wait_key_unless(is_due), Key::plain('b'));
+}
+
 }  // namespace platform
