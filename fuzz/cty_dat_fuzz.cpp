@@ -16,13 +16,22 @@ bool valid_entity(const CtyTable& table, std::int16_t entity) {
     return entity >= 0 && static_cast<std::size_t>(entity) < table.entities.size();
 }
 
-void check_index(const CtyTable& table, const std::unordered_map<std::string, CtyFirst>& index) {
-    for (const auto& [text, first] : index) {
-        check(valid_entry(table, first.any));
-        check(first.dxcc == -1 || valid_entry(table, first.dxcc));
-        if (first.dxcc >= 0) {
-            const CtyPrefix& p = table.prefixes[static_cast<std::size_t>(first.dxcc)];
-            check(!table.entities[static_cast<std::size_t>(p.entity)].wae_only);
+// Each entry's text finds the first entry of that text, over DXCC entities one that is
+// not WAE-only.
+void check_index(const CtyTable& table) {
+    for (std::size_t k = 0; k < table.prefixes.size(); ++k) {
+        const CtyEntry& entry = table.prefixes.entries[k];
+        const std::string_view text = table.prefixes.text(k);
+        const std::int32_t any = cty_first_entry(table, text, entry.exact, false);
+        const std::int32_t dxcc = cty_first_entry(table, text, entry.exact, true);
+        check(valid_entry(table, any) && static_cast<std::size_t>(any) <= k);
+        check(table.prefixes.text(static_cast<std::size_t>(any)) == text);
+        check(dxcc == -1 || (valid_entry(table, dxcc) && dxcc >= any));
+        if (dxcc >= 0) {
+            const CtyEntry& first = table.prefixes.entries[static_cast<std::size_t>(dxcc)];
+            check(table.prefixes.text(static_cast<std::size_t>(dxcc)) == text &&
+                  first.exact == entry.exact);
+            check(!table.entities[static_cast<std::size_t>(first.entity)].wae_only);
         }
     }
 }
@@ -36,8 +45,7 @@ void check_table(const CtyTable& table) {
     for (const CtyPrefix& p : table.prefixes) {
         check(terminated(p.text) && terminated(p.continent) && valid_entity(table, p.entity));
     }
-    check_index(table, table.exact);
-    check_index(table, table.aliases);
+    check_index(table);
 }
 
 void check_call(const CtyTable& table, const std::string& call) {

@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 inline constexpr std::size_t kCtyNameBytes = 40;
@@ -50,20 +49,55 @@ struct CtyPrefix {
     double gmt_offset_h;
 };
 
-// The first entry of each text in file order: over every entity, and over DXCC entities
-// only (-1 where there is none). A text listed twice counts for the first entity.
-struct CtyFirst {
-    std::int32_t any;
-    std::int32_t dxcc;
+// One alias as the table keeps it: where its text lies in the file's bytes.
+struct CtyEntry {
+    std::uint32_t at;   // the call text, in upper case, its overrides right behind it
+    std::uint8_t size;  // of the call text
+    bool exact;         // '=': this whole callsign only
+    std::int16_t entity;
+};
+
+// The aliases in file order, as places in the file's own bytes: the table holds the file
+// once and no string or override values per alias. An alias is read out whole, its
+// overrides with it, when asked for.
+struct CtyPrefixes {
+    std::string bytes;  // the file, with the call texts of its aliases in upper case
+    std::vector<CtyEntry> entries;
+
+    std::size_t size() const { return entries.size(); }
+    CtyPrefix operator[](std::size_t k) const;
+    std::string_view text(std::size_t k) const {
+        return {bytes.data() + entries[k].at, entries[k].size};
+    }
+
+    struct Iterator {
+        const CtyPrefixes* list;
+        std::size_t k;
+        CtyPrefix operator*() const { return (*list)[k]; }
+        Iterator& operator++() {
+            ++k;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, entries.size()}; }
 };
 
 struct PrefixIndex;
 
 struct CtyTable {
     std::vector<CtyEntity> entities;
-    std::vector<CtyPrefix> prefixes;                    // in file order
-    std::unordered_map<std::string, CtyFirst> exact;    // whole callsigns
-    std::unordered_map<std::string, CtyFirst> aliases;  // prefixes
+    CtyPrefixes prefixes;  // in file order
+    // The aliases by their text: open addressing, each slot the alias's number plus one (0
+    // for none) with high bits of its text's hash above it. Along a probe sequence the
+    // aliases of one text stand in file order.
+    std::vector<std::uint32_t> prefix_slots;
+    std::uint32_t slot_entry_mask = 0;
+    // The same for the whole calls, most of the file, made once enough calls were looked up
+    // to pay for them; until then a call is looked for along the aliases.
+    mutable std::vector<std::uint32_t> exact_slots;
+    mutable int exact_lookups = 0;
     // prefix_record's index of the records it was last given, kept with the table it was
     // built against.
     mutable std::shared_ptr<const PrefixIndex> prefix_index;
@@ -77,6 +111,14 @@ struct CtyError {
 // Reads the text of a cty.dat; nothing when any part of it is not in the format, with the
 // line and the reason in *error.
 std::optional<CtyTable> parse_cty(std::string_view text, CtyError* error);
+// The same, the table keeping text itself rather than a copy of it.
+std::optional<CtyTable> parse_cty_in_place(std::string text, CtyError* error);
+
+// The first alias of text in file order, among whole calls (exact) or prefixes, over every
+// entity or over DXCC entities only; -1 where there is none. A text listed twice counts for
+// the first entity. text is upper case.
+std::int32_t cty_first_entry(const CtyTable& table, std::string_view text, bool exact,
+                             bool dxcc_only);
 
 // Text with the shape of a complete callsign: a prefix of 1 to 3 letters and digits with a
 // letter in it, a digit and a suffix of 1 to 4 letters, at least 4 characters; or a form

@@ -44,11 +44,14 @@ bool calendar_date(int year, int month, int day) {
 }  // namespace
 
 std::optional<int> cty_version(std::string_view text) {
-    for (std::size_t at = text.find(kMark); at != std::string_view::npos;
-         at = text.find(kMark, at + 1)) {
+    // Looked for by its 'V', six times rarer in the file than its '=' (that of every whole
+    // call), at each of which a search for the whole mark would stop.
+    for (std::size_t v = text.find(kMark[1], 1); v != std::string_view::npos;
+         v = text.find(kMark[1], v + 1)) {
+        const std::size_t at = v - 1;
         const std::size_t first = at + kMark.size();
-        if (!starts_alias(text, at) || text.size() - first < kDigits ||
-            !ends_alias(text, first + kDigits)) {
+        if (text.compare(at, kMark.size(), kMark) != 0 || !starts_alias(text, at) ||
+            text.size() - first < kDigits || !ends_alias(text, first + kDigits)) {
             continue;
         }
         int value = 0;

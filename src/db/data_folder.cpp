@@ -122,7 +122,7 @@ CountryFile load_country_file(const DataFiles& files) {
         country.outcome = c.outcome;
         country.error = c.error;
         if (c.outcome == CtyRead::read) {
-            country.table = parse_cty(c.text, &country.error);
+            country.table = parse_cty_in_place(std::move(c.text), &country.error);
             if (!country.table) {
                 country.outcome = CtyRead::damaged;
             }

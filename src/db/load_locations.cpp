@@ -6,11 +6,9 @@
 #include "ui/state.h"
 
 bool load_locations(std::FILE* file) {
-    records = 0;
-    // The spare slot behind the 700 records is never loaded.
-    while (records < kMaxRecords &&
-           std::fread(&destination[records], sizeof(locations), 1, file) == 1) {
-        ++records;
-    }
+    // The spare slot behind the 700 records is never loaded. One read for them all: a
+    // record at a time costs a call to the library and a system call for every 70.
+    records = static_cast<std::int16_t>(
+        std::fread(destination.data(), sizeof(locations), kMaxRecords, file));
     return !std::ferror(file);
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,12 +24,8 @@ std::string upper_field(const char* text, std::size_t size) {
 // An alias prefix (not a whole call) that cty.dat gives to entity; the first entry of a
 // text decides, as the file's readers do.
 bool alias_of(const CtyTable& cty, const std::string& text, std::int16_t entity, bool dxcc_only) {
-    const auto it = cty.aliases.find(text);
-    if (it == cty.aliases.end()) {
-        return false;
-    }
-    const std::int32_t e = dxcc_only ? it->second.dxcc : it->second.any;
-    return e >= 0 && cty.prefixes[static_cast<std::size_t>(e)].entity == entity;
+    const std::int32_t e = cty_first_entry(cty, text, false, dxcc_only);
+    return e >= 0 && cty.prefixes.entries[static_cast<std::size_t>(e)].entity == entity;
 }
 
 std::string primary_of(const CtyTable& cty, std::int16_t entity) {
@@ -38,24 +33,22 @@ std::string primary_of(const CtyTable& cty, std::int16_t entity) {
     return upper_field(e.primary.data(), e.primary.size());
 }
 
-bool is_primary(const CtyTable& cty, const std::string& r, std::int16_t entity) {
-    return r == primary_of(cty, entity);
-}
-
 enum class Claim { none, own, area };
 
 // How record callsign r stands for entity: as its primary or one of its alias prefixes
 // (whatever digit it ends in), as either followed by a call-area digit, or not at all.
-Claim claim_of(const CtyTable& cty, const std::string& r, std::int16_t entity) {
-    const CtyEntity& e = cty.entities[static_cast<std::size_t>(entity)];
-    const std::string primary = primary_of(cty, entity);
+// primary is the entity's in upper case; named, the entity the longest alias prefix of r
+// names among the entity's kind (DXCC entities only for a DXCC one).
+Claim claim_of(const CtyTable& cty, const std::string& r, std::int16_t entity,
+               const std::string& primary, std::int16_t named) {
+    const bool dxcc_only = !cty.entities[static_cast<std::size_t>(entity)].wae_only;
     if (r == primary) {
         return Claim::own;
     }
-    if (r.empty() || cty_prefix_entity(cty, r, !e.wae_only) != entity) {
+    if (r.empty() || named != entity) {
         return Claim::none;
     }
-    if (alias_of(cty, r, entity, !e.wae_only)) {
+    if (alias_of(cty, r, entity, dxcc_only)) {
         return Claim::own;
     }
     const char last = r.back();
@@ -63,7 +56,7 @@ Claim claim_of(const CtyTable& cty, const std::string& r, std::int16_t entity) {
         return Claim::none;
     }
     const std::string stem = r.substr(0, r.size() - 1);
-    return stem == primary || alias_of(cty, stem, entity, !e.wae_only) ? Claim::area : Claim::none;
+    return stem == primary || alias_of(cty, stem, entity, dxcc_only) ? Claim::area : Claim::none;
 }
 
 // A record that stands for an entity, and how.
@@ -105,9 +98,11 @@ void weigh(const CtyCall& call, const Claimant& c, bool own_entity, Best& best) 
 
 Claimant claimant(const CtyTable& cty, const locations* table, int k, std::int16_t entity) {
     std::string r = upper_field(table[k].callsign.data(), table[k].callsign.size());
-    const Claim claim = claim_of(cty, r, entity);
-    const bool primary = is_primary(cty, r, entity);
-    return {static_cast<std::int16_t>(k), claim, primary, std::move(r)};
+    const std::string primary = primary_of(cty, entity);
+    const bool dxcc_only = !cty.entities[static_cast<std::size_t>(entity)].wae_only;
+    const Claim claim = claim_of(cty, r, entity, primary, cty_prefix_entity(cty, r, dxcc_only));
+    const bool is_primary = r == primary;
+    return {static_cast<std::int16_t>(k), claim, is_primary, std::move(r)};
 }
 
 // The callsign field as one number, to tell cheaply whether a table still holds the records
@@ -129,7 +124,7 @@ std::uint64_t callsign_key(const locations& r) {
 // of its own callsign names, so the others are never examined.
 struct PrefixIndex {
     std::vector<std::uint64_t> callsigns;          // callsign_key of the records it was built from
-    std::vector<std::vector<Claimant>> by_entity;  // in table order
+    std::vector<std::vector<Claimant>> by_entity;  // in table order; empty until built
 };
 
 namespace {
@@ -146,23 +141,64 @@ bool built_from(const PrefixIndex& index, const locations* table, int count) {
     return true;
 }
 
+// A text of up to eight characters as one number, to find it among others cheaply.
+std::uint64_t text_key(const std::string& text) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, text.data(), std::min(text.size(), sizeof key));
+    return key;
+}
+
+// What cty_prefix_entity gives for r over every entity and over DXCC entities only, in one
+// walk down its lengths.
+std::pair<std::int16_t, std::int16_t> prefix_entities(const CtyTable& cty, std::string_view r) {
+    const auto entity_of = [&cty](std::int32_t entry) {
+        return cty.prefixes.entries[static_cast<std::size_t>(entry)].entity;
+    };
+    std::int16_t any = -1;
+    std::int16_t dxcc = -1;
+    for (std::size_t n = r.size(); n > 0 && dxcc < 0; --n) {
+        const std::int32_t first = cty_first_entry(cty, r.substr(0, n), false, false);
+        if (first < 0) {
+            continue;
+        }
+        any = any < 0 ? entity_of(first) : any;
+        if (!cty.entities[static_cast<std::size_t>(entity_of(first))].wae_only) {
+            dxcc = entity_of(first);
+        } else if (const std::int32_t d = cty_first_entry(cty, r.substr(0, n), false, true);
+                   d >= 0) {
+            dxcc = entity_of(d);
+        }
+    }
+    return {any, dxcc};
+}
+
 std::shared_ptr<const PrefixIndex> build_index(const CtyTable& cty, const locations* table,
                                                int count) {
     auto index = std::make_shared<PrefixIndex>();
     index->callsigns.resize(static_cast<std::size_t>(count));
     index->by_entity.resize(cty.entities.size());
-    std::unordered_map<std::string, std::vector<std::int16_t>> by_primary;
+    // The primary prefixes in upper case, and the entities sorted by those short enough to
+    // be a record's callsign, for the records that are one.
+    std::vector<std::string> primaries(cty.entities.size());
+    std::vector<std::pair<std::uint64_t, std::int16_t>> by_primary;
     for (std::size_t e = 0; e < cty.entities.size(); ++e) {
-        by_primary[primary_of(cty, static_cast<std::int16_t>(e))].push_back(
-            static_cast<std::int16_t>(e));
+        primaries[e] = primary_of(cty, static_cast<std::int16_t>(e));
+        if (primaries[e].size() < sizeof(locations::callsign)) {
+            by_primary.emplace_back(text_key(primaries[e]), static_cast<std::int16_t>(e));
+        }
     }
+    std::sort(by_primary.begin(), by_primary.end());
+    std::vector<std::int16_t> claimed;
     for (int k = 0; k < count; ++k) {
         index->callsigns[static_cast<std::size_t>(k)] = callsign_key(table[k]);
         const std::string r = upper_field(table[k].callsign.data(), table[k].callsign.size());
-        std::vector<std::int16_t> claimed = {cty_prefix_entity(cty, r, true),
-                                             cty_prefix_entity(cty, r, false)};
-        if (const auto it = by_primary.find(r); it != by_primary.end()) {
-            claimed.insert(claimed.end(), it->second.begin(), it->second.end());
+        const auto [any, dxcc] = prefix_entities(cty, r);
+        claimed.assign({dxcc, any});
+        const std::uint64_t key = text_key(r);
+        for (auto it = std::lower_bound(by_primary.begin(), by_primary.end(),
+                                        std::pair{key, std::int16_t{-1}});
+             it != by_primary.end() && it->first == key; ++it) {
+            claimed.push_back(it->second);
         }
         std::sort(claimed.begin(), claimed.end());
         claimed.erase(std::unique(claimed.begin(), claimed.end()), claimed.end());
@@ -170,10 +206,24 @@ std::shared_ptr<const PrefixIndex> build_index(const CtyTable& cty, const locati
             if (e < 0) {
                 continue;
             }
-            if (Claimant c = claimant(cty, table, k, e); c.claim != Claim::none) {
-                index->by_entity[static_cast<std::size_t>(e)].push_back(std::move(c));
+            const std::string& primary = primaries[static_cast<std::size_t>(e)];
+            const std::int16_t named =
+                cty.entities[static_cast<std::size_t>(e)].wae_only ? any : dxcc;
+            if (const Claim claim = claim_of(cty, r, e, primary, named); claim != Claim::none) {
+                index->by_entity[static_cast<std::size_t>(e)].push_back(
+                    {static_cast<std::int16_t>(k), claim, r == primary, r});
             }
         }
+    }
+    return index;
+}
+
+// The records' callsigns alone, for a table asked about once.
+std::shared_ptr<const PrefixIndex> records_seen(const locations* table, int count) {
+    auto index = std::make_shared<PrefixIndex>();
+    index->callsigns.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        index->callsigns[static_cast<std::size_t>(k)] = callsign_key(table[k]);
     }
     return index;
 }
@@ -188,8 +238,13 @@ const std::vector<Claimant>& claimants(const PrefixIndex& index, std::int16_t en
 std::int16_t prefix_record(const CtyTable& cty, const CtyCall& call, const locations* table,
                            int count) {
     // Built again whenever the records differ from those it was built from: loaded, added,
-    // changed, deleted or sorted.
+    // changed, deleted or sorted. One lookup costs less by examining every record than the
+    // index does, so it is built once the same records are asked about again.
     if (!cty.prefix_index || !built_from(*cty.prefix_index, table, count)) {
+        cty.prefix_index = records_seen(table, count);
+        return prefix_record_by_scan(cty, call, table, count);
+    }
+    if (cty.prefix_index->by_entity.empty()) {
         cty.prefix_index = build_index(cty, table, count);
     }
     const auto& own = claimants(*cty.prefix_index, call.entity);

@@ -176,7 +176,7 @@ bool exact_call_of_country_file(const TargetSources& sources, const std::string&
         return false;
     }
     const auto found = cty_find_call(*sources.cty, call);
-    return found && sources.cty->prefixes[static_cast<std::size_t>(found->entry)].exact;
+    return found && sources.cty->prefixes.entries[static_cast<std::size_t>(found->entry)].exact;
 }
 
 std::optional<Station> resolve(std::string_view text, const TargetSources& sources,
@@ -217,7 +217,7 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
             // No record stands for the entity: aim at the country file's own position.
             const CtyEntity& entity =
                 sources.cty->entities[static_cast<std::size_t>(found->entity)];
-            const CtyPrefix& entry = sources.cty->prefixes[static_cast<std::size_t>(found->entry)];
+            const CtyPrefix entry = sources.cty->prefixes[static_cast<std::size_t>(found->entry)];
             Station s = place_station(TargetKind::country_file, text,
                                       entry.has_position ? entry.latitude : entity.latitude,
                                       entry.has_position ? entry.longitude : entity.longitude);
