@@ -1,14 +1,15 @@
 #include "db/data_folder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+
+#include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
 
 #include "db/cty_version.h"
 #include "db/home_station.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,18 +23,23 @@ std::string variable(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
+// Plain system calls: a run of talvoren-qrb is about a millisecond, and the first use of
+// std::filesystem alone costs a twentieth of it.
 std::string in_folder(const std::string& folder, const char* name) {
-    return (fs::path(folder) / name).string();
+    if (folder.empty()) {
+        return name;
+    }
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
 bool exists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(path, error);
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 bool is_folder(const std::string& path) {
-    std::error_code error;
-    return fs::is_directory(path, error);
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string user_folder_of_home(const std::string& home) {
@@ -48,8 +54,16 @@ struct Candidate {
     CtyError error;
 };
 
+// The folder a path names its file in: "" for a bare name, "/" for one at the root.
 std::string parent_of(const std::string& path) {
-    return fs::path(path).parent_path().string();
+    std::size_t end = path.find_last_of('/');
+    if (end == std::string::npos) {
+        return {};
+    }
+    while (end > 0 && path[end - 1] == '/') {
+        --end;
+    }
+    return end == 0 ? "/" : path.substr(0, end);
 }
 
 }  // namespace
@@ -58,19 +72,21 @@ DataPlaces data_places_from_environment() {
     DataPlaces places;
     places.talvoren_home = variable("TALVOREN_HOME");
     places.home = variable("HOME");
-    std::error_code error;
-    const fs::path current = fs::current_path(error);
-    places.current = error ? std::string(".") : current.string();
+    std::array<char, 4096> buffer{};
+    places.current =
+        ::getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data()) : ".";
     if (variable("TALVOREN_SHIPPED_DATA") == "off") {
         return places;
     }
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length > 0 && static_cast<std::size_t>(length) < buffer.size()) {
         // Installed, the command lies in /usr/bin beside /usr/share/talvoren; else in the
         // distribution folder, beside its data.
-        const fs::path folder = program.parent_path();
-        const fs::path package = (folder.parent_path() / "share" / "talvoren").lexically_normal();
-        places.shipped.push_back(is_folder(package.string()) ? package.string() : folder.string());
+        const std::string folder =
+            parent_of(std::string(buffer.data(), static_cast<std::size_t>(length)));
+        const std::string above = parent_of(folder);
+        const std::string package = in_folder(above.empty() ? "/" : above, "share/talvoren");
+        places.shipped.push_back(is_folder(package) ? package : folder);
     }
     places.debian_cty = kDebianCountryFile;
     return places;
