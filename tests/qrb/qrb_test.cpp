@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "geo/getpixel_location.h"
 #include "geo/locator.h"
 #include "geo/minutes.h"
+#include "qrb/follow_mode.h"
 #include "qrb/options.h"
 #include "qrb/report.h"
 #include "support/records.h"
@@ -250,6 +252,42 @@ TEST(QrbReport, ZonesOffsetsAndLocalTimes) {
         // No time given: no local time.
         EXPECT_NE(json_line(home, there, p, DistanceUnit::mi).find("\"local_time\":null}"),
                   std::string::npos);
+    }
+}
+
+// A followed call gets the words --zones adds at the line's own time; its grid, a place,
+// none.
+TEST(QrbReport, FollowedCallsTellTheirZonesAtTheLinesTime) {
+    const locations table[] = {at(record("JA1", "Tokyo", "", "Japan"), 35.68, -139.77)};
+    CtyError error{};
+    const auto cty = parse_cty(
+        "Japan:                    25:  45:  AS:   36.40:  -138.38:    -9.0:  JA:\n"
+        "    JA;\n",
+        &error);
+    ASSERT_TRUE(cty.has_value());
+    const TargetSources sources{table, 1, &*cty, true, true};
+    std::string reason;
+    const Station home = *resolve_home("CN87", sources, &reason);
+    const DataFiles files{};
+    const struct {
+        const char* grid;
+        bool zones;
+        const char* end;  // of the line
+    } cases[] = {
+        {"", true, " km  JA AS CQ 25 ITU 45 UTC+9 07:13"},
+        {"", false, " km"},
+        {"PM95", true, " km"},
+    };
+    for (const auto& c : cases) {
+        const FollowContext context{&home, &sources, &files, {}, DistanceUnit::mi, false, c.zones};
+        follow::FeedEvent event{follow::FeedEventKind::settled, {"WSJT-X"}, {}, true, {}};
+        std::snprintf(event.station.call.data(), event.station.call.size(), "JA1ABC");
+        std::snprintf(event.station.grid.data(), event.station.grid.size(), "%s", c.grid);
+        Paths paths{};
+        const auto line = station_line(event, follow::FeedKind::wsjtx, "WSJT-X", 1700000000,
+                                       context, &paths, &reason);
+        ASSERT_TRUE(line.has_value()) << reason;
+        EXPECT_TRUE(line->ends_with(c.end)) << *line;
     }
 }
 
