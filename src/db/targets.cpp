@@ -179,6 +179,16 @@ bool exact_call_of_country_file(const TargetSources& sources, const std::string&
     return found && sources.cty->prefixes.entries[static_cast<std::size_t>(found->entry)].exact;
 }
 
+// The station with the zones cty.dat gives its call.
+Station with_zones(Station s, const TargetSources& sources, const std::string& call) {
+    if (sources.cty != nullptr) {
+        if (const auto found = cty_find_call(*sources.cty, call)) {
+            s.zones = call_zones(*sources.cty, *found);
+        }
+    }
+    return s;
+}
+
 std::optional<Station> resolve(std::string_view text, const TargetSources& sources,
                                bool whole_minutes, std::string* reason) {
     if (const auto point = parse_coordinates(text)) {
@@ -193,7 +203,8 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
     const int count = std::clamp(sources.count, 0, kMaxRecords);
     for (int k = 0; k < count; ++k) {
         if (field_view(sources.records[k].callsign) == call) {
-            return record_station(sources.records[k], text, whole_minutes);
+            return with_zones(record_station(sources.records[k], text, whole_minutes), sources,
+                              call);
         }
     }
     // Calls shaped like locators (KG44WW, special-event calls) that the country file lists
@@ -205,14 +216,18 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
     for (int k = 0; k < count; ++k) {
         const auto& field = sources.records[k].callsign;
         if (field_matches(field.data(), field.size(), call.c_str())) {
-            return record_station(sources.records[k], text, whole_minutes);
+            return with_zones(record_station(sources.records[k], text, whole_minutes), sources,
+                              call);
         }
     }
     if (sources.cty != nullptr) {
         if (const auto found = cty_find_call(*sources.cty, call)) {
             const std::int16_t r = prefix_record(*sources.cty, *found, sources.records, count);
+            const CallZones zones = call_zones(*sources.cty, *found);
             if (r >= 0) {
-                return record_station(sources.records[r], text, whole_minutes);
+                Station s = record_station(sources.records[r], text, whole_minutes);
+                s.zones = zones;
+                return s;
             }
             // No record stands for the entity: aim at the country file's own position.
             const CtyEntity& entity =
@@ -224,6 +239,7 @@ std::optional<Station> resolve(std::string_view text, const TargetSources& sourc
             s.callsign = call;
             s.country = entity.name.data();
             s.place = s.country;
+            s.zones = zones;
             return s;
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/cty.h"
+#include "db/cty_zones.h"
 #include "db/locations.h"
 
 enum class TargetKind { record, country_file, locator, coordinates };
@@ -26,6 +27,9 @@ struct Station {
     std::array<char, 7> locator;
     double latitude_deg;        // North positive
     double west_longitude_deg;  // West positive, as the records hold it
+    // A callsign's entity, zones and offset from UTC where cty.dat places the call (a record
+    // found by the call included); none for a place, or a call cty.dat does not know.
+    std::optional<CallZones> zones;
 };
 
 // What resolution can draw on: the loaded records (none when location.dat is missing) and
@@ -61,7 +65,8 @@ std::string next_target(const std::vector<std::string>& words, std::size_t& at);
 // the prefix record the country file gives for a full callsign, and the country file's own
 // position of its entity. A locator is the centre of its square, unless a record has exactly
 // that callsign or the country file lists it as a whole call. A record's coordinates are
-// taken in whole minutes, as the map and its panel take them. Nothing, with the reason in
+// taken in whole minutes, as the map and its panel take them. A callsign that cty.dat places
+// carries its zones, whichever of these it found. Nothing, with the reason in
 // *reason, for a target that none of this fits.
 std::optional<Station> resolve_target(std::string_view text, const TargetSources& sources,
                                       std::string* reason);

@@ -143,7 +143,7 @@ std::optional<std::string> station_line(const FeedEvent& event, follow::FeedKind
     const bool by_grid = target->text != call;
     if (context.json) {
         const std::string object =
-            json_line(*context.home, *target, *paths, context.unit, context.home_files);
+            json_line(*context.home, *target, *paths, context.unit, context.home_files, utc);
         return "{\"time\":" + json_string(utc_text(utc)) +
                ",\"source\":" + json_string(follow::feed_kind_name(kind)) +
                ",\"id\":" + json_string(event.id.data()) + ",\"call\":" + json_string(call) +
@@ -151,7 +151,8 @@ std::optional<std::string> station_line(const FeedEvent& event, follow::FeedKind
                object.substr(1);
     }
     return utc_text(utc) + " [" + from + "] " + (by_grid ? call + " " : "") +
-           text_line(*target, *paths, context.unit);
+           text_line(*target, *paths, context.unit) +
+           (context.zones ? zones_text(*target, utc) : "");
 }
 
 int run_follow(const QrbOptions& options, const FollowContext& context) {

@@ -22,11 +22,13 @@ struct FollowContext {
     HomeFiles home_files;
     DistanceUnit unit;
     bool json;
+    bool zones = false;  // --zones: cty.dat's entity, zones and local time after each line
 };
 
 // A settled or refined station's line, at `utc`: "2024-05-01T12:34:56Z [WSJT-X] " and the
 // line of its target, the call written before the line when the target is its grid; or one
-// JSON object with time, source, id, call and grid before the target's fields. Nothing, with
+// JSON object with time, source, id, call and grid before the target's fields; local times
+// are told at utc. Nothing, with
 // the reason in *reason, when the station is not found; *paths gets its paths. `from` is
 // the event's label (StationFeed::label_of), `kind` its feed's.
 std::optional<std::string> station_line(const follow::FeedEvent& event, follow::FeedKind kind,

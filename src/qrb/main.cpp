@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,9 +180,10 @@ int main(int argc, char** argv) {
         return kSomeNotFound;
     }
     if (options->follow) {
-        return run_follow(*options,
-                          {&*home, &sources, &files, home_files, options->unit, options->json});
+        return run_follow(*options, {&*home, &sources, &files, home_files, options->unit,
+                                     options->json, options->zones});
     }
+    const std::time_t now = report_now();
     int status = kAllFound;
     std::optional<Paths> first;  // of the first target, which --turn aims at
     for (const std::string& text : options->targets) {
@@ -198,8 +200,9 @@ int main(int argc, char** argv) {
             first = p;
         }
         const std::string line = options->json
-                                     ? json_line(*home, *target, p, options->unit, home_files)
-                                     : text_line(*target, p, options->unit);
+                                     ? json_line(*home, *target, p, options->unit, home_files, now)
+                                     : text_line(*target, p, options->unit) +
+                                           (options->zones ? zones_text(*target, now) : "");
         std::printf("%s\n", line.c_str());
     }
     if (!output_written()) {

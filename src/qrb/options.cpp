@@ -70,6 +70,8 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
             options.version = true;
         } else if (a == "--json") {
             options.json = true;
+        } else if (a == "--zones") {
+            options.zones = true;
         } else if (a == "--verbose") {
             options.verbose = true;
         } else if (a.starts_with("-u") || a == "--unit" || a.starts_with("--unit=")) {

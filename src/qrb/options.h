@@ -22,6 +22,7 @@ struct QrbOptions {
     std::optional<double> silence_s;  // --silence SECONDS
     std::optional<std::string> call;  // --call MYCALL, a cluster's login
     std::vector<std::string> bands;   // --band, each a name cluster::band_named knows
+    bool zones = false;               // --zones: cty.dat's entity, zones and local time
     bool verbose = false;             // names the files used on standard error
     bool help = false;
     bool version = false;

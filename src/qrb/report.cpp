@@ -1,7 +1,9 @@
 #include "qrb/report.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -82,7 +84,50 @@ std::string bearing_text(const Path& p) {
     return p.has_bearing ? bearing_number("%.1f", p.bearing_deg) : "-";
 }
 
+// "+9", "+5:30", "-3:30", "+0"
+std::string utc_offset_text(int minutes) {
+    char text[16];
+    const int whole = std::abs(minutes);
+    if (whole % 60 == 0) {
+        std::snprintf(text, sizeof text, "%c%d", minutes < 0 ? '-' : '+', whole / 60);
+    } else {
+        std::snprintf(text, sizeof text, "%c%d:%02d", minutes < 0 ? '-' : '+', whole / 60,
+                      whole % 60);
+    }
+    return text;
+}
+
+// "03:12": the clock at now moved by the offset.
+std::string local_time_text(std::time_t now, int offset_min) {
+    const std::time_t there = now + static_cast<std::time_t>(offset_min) * 60;
+    std::tm parts{};
+    char text[16] = "--:--";
+    if (gmtime_r(&there, &parts) != nullptr) {
+        std::snprintf(text, sizeof text, "%02d:%02d", parts.tm_hour, parts.tm_min);
+    }
+    return text;
+}
+
 }  // namespace
+
+std::time_t report_now() {
+    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+    if (fixed != nullptr && *fixed != '\0' && std::string_view(fixed).size() <= 18 &&
+        std::string_view(fixed).find_first_not_of("0123456789") == std::string_view::npos) {
+        return static_cast<std::time_t>(std::strtoll(fixed, nullptr, 10));
+    }
+    return std::time(nullptr);
+}
+
+std::string zones_text(const Station& target, std::time_t now) {
+    if (!target.zones) {
+        return "";
+    }
+    const CallZones& z = *target.zones;
+    return "  " + shown(z.prefix, false) + " " + z.continent.data() + " CQ " +
+           std::to_string(z.cq_zone) + " ITU " + std::to_string(z.itu_zone) + " UTC" +
+           utc_offset_text(z.utc_offset_min) + " " + local_time_text(now, z.utc_offset_min);
+}
 
 std::string json_string(std::string_view text) {
     const auto valid_utf8 = [](std::string_view t) {
@@ -135,8 +180,20 @@ std::string json_station_fields(const Station& s) {
            ",\"longitude\":" + number("%.8f", -s.west_longitude_deg + 0.0);
 }
 
-std::string json_station(const Station& s) {
-    return json_station_fields(s) + "}";
+// The target's fields and what cty.dat tells of it.
+std::string json_target(const Station& s, std::optional<std::time_t> now) {
+    if (!s.zones) {
+        return json_station_fields(s) +
+               ",\"entity\":null,\"continent\":null,\"cq_zone\":null,\"itu_zone\":null,"
+               "\"utc_offset\":null,\"local_time\":null}";
+    }
+    const CallZones& z = *s.zones;
+    return json_station_fields(s) + ",\"entity\":" + json_string(z.entity) +
+           ",\"continent\":" + json_string(z.continent.data()) +
+           ",\"cq_zone\":" + std::to_string(z.cq_zone) +
+           ",\"itu_zone\":" + std::to_string(z.itu_zone) +
+           ",\"utc_offset\":" + number("%g", z.utc_offset_min / 60.0) + ",\"local_time\":" +
+           (now ? json_string(local_time_text(*now, z.utc_offset_min)) : "null") + "}";
 }
 
 std::string json_home(const Station& s, const HomeFiles& files) {
@@ -161,8 +218,8 @@ std::string text_line(const Station& target, const Paths& p, DistanceUnit first)
 }
 
 std::string json_line(const Station& home, const Station& target, const Paths& p,
-                      DistanceUnit first, const HomeFiles& files) {
-    return "{\"home\":" + json_home(home, files) + ",\"target\":" + json_station(target) +
+                      DistanceUnit first, const HomeFiles& files, std::optional<std::time_t> now) {
+    return "{\"home\":" + json_home(home, files) + ",\"target\":" + json_target(target, now) +
            ",\"unit\":" + json_string(first == DistanceUnit::km ? "km" : "mi") +
            ",\"short_path\":" + json_path(p.short_path, first) +
            ",\"long_path\":" + json_path(p.long_path, first) + "}";

@@ -4,6 +4,7 @@ sphere, with JSON parsed, exit statuses, messages and a folder it must leave unt
 
 Usage: qrb_test.py TALVOREN_QRB SOURCE_DIR
 """
+import datetime
 import json
 import math
 import os
@@ -188,6 +189,48 @@ class QrbTest(unittest.TestCase):
         self.assertEqual(self.run_qrb("-u", "mi", "W1").stdout, self.run_qrb("W1").stdout)
         coincident = self.run_qrb("47.6N 122.33W").stdout
         self.assertIn("SP -  LP -  SP 0 mi 0 km  LP 24857 mi 40004 km", coincident)
+
+    def test_zones_and_local_time_of_callsigns(self):
+        # A fixed now, as reproducible builds fix it; Python's own clock arithmetic for the
+        # local times. Offsets East positive, from the shipped cty.dat's entity lines
+        # ("Japan: 25: 45: AS: ... -9.0: JA:", "India: 22: 41: AS: ... -5.5: VU:", "Nepal: 22:
+        # 42: AS: ... -5.75: 9N:", "Sicily: 15: 28: EU: ... -1.0: *IT9:") and the override
+        # "VE3(4)[4]" of "Canada: 05: 09: NA: ... 5.0: VE:".
+        epoch = 1700000000
+        self.env["SOURCE_DATE_EPOCH"] = str(epoch)
+        rows = [("JA1ABC", "Japan", "JA", "AS", 25, 45, 9, "+9"),
+                ("VU2ABC", "India", "VU", "AS", 22, 41, 5.5, "+5:30"),
+                ("9N1AA", "Nepal", "9N", "AS", 22, 42, 5.75, "+5:45"),
+                ("IT9ABC", "Sicily", "IT9", "EU", 15, 28, 1, "+1"),
+                ("VE3ABC", "Canada", "VE", "NA", 4, 4, -5, "-5")]
+        calls = [r[0] for r in rows]
+
+        def local(hours):
+            then = datetime.datetime.fromtimestamp(epoch + round(hours * 3600),
+                                                   datetime.timezone.utc)
+            return then.strftime("%H:%M")
+
+        plain = self.run_qrb(*calls, "CN87")
+        run = self.run_qrb("--zones", *calls, "CN87")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        lines, plain_lines = run.stdout.splitlines(), plain.stdout.splitlines()
+        self.assertEqual(len(lines), len(rows) + 1)
+        for line, before, (_, _, prefix, continent, cq, itu, hours, utc) in zip(
+                lines, plain_lines, rows):
+            self.assertEqual(line, f"{before}  {prefix} {continent} CQ {cq} ITU {itu} "
+                                   f"UTC{utc} {local(hours)}")
+        self.assertEqual(lines[-1], plain_lines[-1])  # a place has none
+        run = self.run_qrb("--json", *calls, "CN87")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        objects = [json.loads(line)["target"] for line in run.stdout.splitlines()]
+        for got, (_, entity, _, continent, cq, itu, hours, _) in zip(objects, rows):
+            self.assertEqual([got[k] for k in ("entity", "continent", "cq_zone", "itu_zone",
+                                               "utc_offset", "local_time")],
+                             [entity, continent, cq, itu, hours, local(hours)])
+            self.assertEqual(list(got)[-6:], ["entity", "continent", "cq_zone", "itu_zone",
+                                              "utc_offset", "local_time"])
+        self.assertEqual([objects[-1][k] for k in ("entity", "cq_zone", "local_time")],
+                         [None, None, None])
 
     def test_shipped_data_answers_the_everyday_questions(self):
         data = os.path.join(self.dir, "shipped")

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "geo/getpixel_location.h"
 #include "geo/locator.h"
 #include "geo/minutes.h"
+#include "qrb/follow_mode.h"
 #include "qrb/options.h"
 #include "qrb/report.h"
 #include "support/records.h"
@@ -201,6 +204,93 @@ TEST(QrbReport, TheHomeObjectNamesTheFolderAndTheCountryFilesRelease) {
     EXPECT_EQ(unread.find("cty_version"), unread.rfind("cty_version"));
 }
 
+// --zones's words and the JSON keys from a station's zones, told at 1700000000 (date -u -d
+// @1700000000: 2023-11-14 22:13 UTC), the local time that moved by the offset.
+TEST(QrbReport, ZonesOffsetsAndLocalTimes) {
+    const TargetSources none{nullptr, 0, nullptr, false, false};
+    std::string reason;
+    const Station home = *resolve_home("CN87", none, &reason);
+    Station there = *resolve_target("PM95", none, &reason);
+    const Paths p = paths_between(home, there);
+    constexpr std::time_t kNow = 1700000000;
+    // Without zones: nothing to add, and nulls at the target's end only.
+    EXPECT_EQ(zones_text(there, kNow), "");
+    const std::string plain = json_line(home, there, p, DistanceUnit::mi, {}, kNow);
+    EXPECT_NE(plain.find(",\"entity\":null,\"continent\":null,\"cq_zone\":null,"
+                         "\"itu_zone\":null,\"utc_offset\":null,\"local_time\":null},\"unit\":"),
+              std::string::npos)
+        << plain;
+    EXPECT_EQ(plain.find("entity"), plain.rfind("entity"));
+    const struct {
+        int offset_min;
+        const char* text;  // the words --zones adds
+        const char* json;  // utc_offset and local_time
+    } cases[] = {
+        {540, "  JA AS CQ 25 ITU 45 UTC+9 07:13", "\"utc_offset\":9,\"local_time\":\"07:13\""},
+        {330, "  JA AS CQ 25 ITU 45 UTC+5:30 03:43", "\"utc_offset\":5.5,\"local_time\":\"03:43\""},
+        {345, "  JA AS CQ 25 ITU 45 UTC+5:45 03:58",
+         "\"utc_offset\":5.75,\"local_time\":\"03:58\""},
+        {765, "  JA AS CQ 25 ITU 45 UTC+12:45 10:58",
+         "\"utc_offset\":12.75,\"local_time\":\"10:58\""},
+        {-210, "  JA AS CQ 25 ITU 45 UTC-3:30 18:43",
+         "\"utc_offset\":-3.5,\"local_time\":\"18:43\""},
+        {-300, "  JA AS CQ 25 ITU 45 UTC-5 17:13", "\"utc_offset\":-5,\"local_time\":\"17:13\""},
+        {0, "  JA AS CQ 25 ITU 45 UTC+0 22:13", "\"utc_offset\":0,\"local_time\":\"22:13\""},
+    };
+    for (const auto& c : cases) {
+        there.zones = CallZones{"Japan \"J\"", "JA", {'A', 'S', '\0'}, 25, 45, c.offset_min};
+        EXPECT_EQ(zones_text(there, kNow), c.text);
+        const std::string json = json_line(home, there, p, DistanceUnit::mi, {}, kNow);
+        const std::string tail = std::string(
+                                     ",\"entity\":\"Japan \\\"J\\\"\",\"continent\":\"AS\","
+                                     "\"cq_zone\":25,\"itu_zone\":45,") +
+                                 c.json + "},\"unit\":";
+        EXPECT_NE(json.find(tail), std::string::npos) << json;
+        // Added after the target's last key of before; the home object has none.
+        EXPECT_NE(json.find("\"longitude\":139.00000000,\"entity\":"), std::string::npos) << json;
+        EXPECT_EQ(json.find("entity"), json.rfind("entity"));
+        // No time given: no local time.
+        EXPECT_NE(json_line(home, there, p, DistanceUnit::mi).find("\"local_time\":null}"),
+                  std::string::npos);
+    }
+}
+
+// A followed call gets the words --zones adds at the line's own time; its grid, a place,
+// none.
+TEST(QrbReport, FollowedCallsTellTheirZonesAtTheLinesTime) {
+    const locations table[] = {at(record("JA1", "Tokyo", "", "Japan"), 35.68, -139.77)};
+    CtyError error{};
+    const auto cty = parse_cty(
+        "Japan:                    25:  45:  AS:   36.40:  -138.38:    -9.0:  JA:\n"
+        "    JA;\n",
+        &error);
+    ASSERT_TRUE(cty.has_value());
+    const TargetSources sources{table, 1, &*cty, true, true};
+    std::string reason;
+    const Station home = *resolve_home("CN87", sources, &reason);
+    const DataFiles files{};
+    const struct {
+        const char* grid;
+        bool zones;
+        const char* end;  // of the line
+    } cases[] = {
+        {"", true, " km  JA AS CQ 25 ITU 45 UTC+9 07:13"},
+        {"", false, " km"},
+        {"PM95", true, " km"},
+    };
+    for (const auto& c : cases) {
+        const FollowContext context{&home, &sources, &files, {}, DistanceUnit::mi, false, c.zones};
+        follow::FeedEvent event{follow::FeedEventKind::settled, {"WSJT-X"}, {}, true, {}};
+        std::snprintf(event.station.call.data(), event.station.call.size(), "JA1ABC");
+        std::snprintf(event.station.grid.data(), event.station.grid.size(), "%s", c.grid);
+        Paths paths{};
+        const auto line = station_line(event, follow::FeedKind::wsjtx, "WSJT-X", 1700000000,
+                                       context, &paths, &reason);
+        ASSERT_TRUE(line.has_value()) << reason;
+        EXPECT_TRUE(line->ends_with(c.end)) << *line;
+    }
+}
+
 TEST(QrbLocator, NamesTheSubsquareOfAPlace) {
     const struct {
         double latitude, west;
@@ -245,6 +335,8 @@ TEST(QrbOptions, ReadsTheCommandLine) {
     EXPECT_TRUE(parse_options({"--version"}, &error)->version);
     EXPECT_FALSE(parse_options({"W1"}, &error)->verbose);
     EXPECT_TRUE(parse_options({"--verbose", "W1"}, &error)->verbose);
+    EXPECT_FALSE(parse_options({"W1"}, &error)->zones);
+    EXPECT_TRUE(parse_options({"--zones", "W1"}, &error)->zones);
     o = parse_options({"--follow", "cluster:dxc.example.org:7300", "--band", "20m", "--band=70CM",
                        "--call=DL1ABC", "--settle", "0.5", "--silence=.25", "--turn", "lp"},
                       &error);
