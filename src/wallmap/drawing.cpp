@@ -2,25 +2,62 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 Layout layout_for(const PaperSize& paper) {
     Layout l{};
     l.width = paper.width_mm;
     l.height = paper.height_mm;
-    l.margin = std::max(10.0, 0.045 * l.width);
-    const double block = l.width - 2.0 * l.margin;
+    l.landscape = l.width > l.height;
+    l.margin = std::max(10.0, 0.045 * std::min(l.width, l.height));
+    // The map's square: the page's width, or on a landscape page its height.
+    const double block = (l.landscape ? l.height : l.width) - 2.0 * l.margin;
     l.compass_font = 0.016 * block;
     l.ring = 0.022 * block;
     l.radius = block / 2.0 - l.ring - 1.9 * l.compass_font;
-    l.centre = {l.width / 2.0, l.margin + block / 2.0};
+    l.centre = {l.margin + block / 2.0, l.margin + block / 2.0};
     l.small_font = std::max(1.4, 0.0068 * block);
-    l.title_top = l.margin + block + 0.4 * l.margin;
+    // 6 points on A3, as much of the map on every paper.
+    l.prefix_font = std::max(1.5, 0.0080 * block);
+    if (l.landscape) {
+        l.title_top = l.margin;
+        l.title_left = l.margin + block + 0.6 * l.margin;
+        l.title_unit = (l.width - l.margin - l.title_left) / 62.0;
+    } else {
+        l.title_top = l.margin + block + 0.4 * l.margin;
+        l.title_left = l.margin;
+        l.title_unit = l.width / 100.0;
+    }
+    l.title_right = l.width - l.margin;
     return l;
 }
 
-double km_per_mm(const Layout& layout) {
-    return 180.0 * kKmPerDegree / layout.radius;
+double rim_km(const WallmapRequest& request) {
+    return request.radius_km > 0.0 ? request.radius_km : 180.0 * kKmPerDegree;
+}
+
+double km_per_mm(const Layout& layout, const WallmapRequest& request) {
+    return rim_km(request) / layout.radius;
+}
+
+double ring_step_units(const WallmapRequest& request) {
+    if (request.radius_km <= 0.0) {
+        return request.unit == MapUnit::km ? 2000.0 : 1000.0;
+    }
+    const double rim = request.radius_km / unit_km(request.unit);
+    const double least = rim / 10.0;
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (step * decade >= least) {
+            return step * decade;
+        }
+    }
+    return 10.0 * decade;
+}
+
+const Palette& palette_for(const WallmapRequest& request) {
+    return request.mono ? kMonoPalette : kColourPalette;
 }
 
 void set_color(cairo_t* cr, Color c) {

@@ -30,20 +30,53 @@ inline constexpr Color kPrefix{0.22, 0.22, 0.26};
 inline constexpr Color kPath{0.78, 0.10, 0.12};
 inline constexpr Color kHome{0.85, 0.05, 0.05};
 
-// Where everything goes on a portrait page, in millimetres.
+// The inks of a map: in colour, or in grey levels that stay apart on a photocopy (sea a mid
+// grey under white land, paths black and broad).
+struct Palette {
+    Color paper, sea, land, coast, border, grid, range, ink, prefix, path, home;
+    double path_width;  // millimetres
+};
+inline constexpr Palette kColourPalette{kPaper, kSea, kLand,   kCoast, kBorder, kGrid,
+                                        kRange, kInk, kPrefix, kPath,  kHome,   0.45};
+inline constexpr Palette kMonoPalette{kPaper,
+                                      {0.80, 0.80, 0.80},
+                                      {1.0, 1.0, 1.0},
+                                      {0.0, 0.0, 0.0},
+                                      {0.35, 0.35, 0.35},
+                                      {0.55, 0.55, 0.55},
+                                      {0.20, 0.20, 0.20},
+                                      {0.0, 0.0, 0.0},
+                                      {0.0, 0.0, 0.0},
+                                      {0.0, 0.0, 0.0},
+                                      {0.0, 0.0, 0.0},
+                                      0.6};
+const Palette& palette_for(const WallmapRequest& request);
+
+// Where everything goes on the page, in millimetres: on a portrait page the title block is
+// under the map, on a landscape page beside it.
 struct Layout {
     double width, height, margin;
     PagePoint centre;
     double radius;        // map disc
     double ring;          // width of the compass ring outside it
     double compass_font;  // its numbers
-    double small_font;    // prefixes
+    double small_font;    // range and grid labels, which scale with it
+    double prefix_font;   // the database's stations
     double title_top;     // the title block, down to the bottom margin
+    double title_left, title_right;
+    double title_unit;  // the title block's text sizes are in these
+    bool landscape;
 };
 Layout layout_for(const PaperSize& paper);
 
-// Kilometres of the earth per millimetre of the map, along every line from home.
-double km_per_mm(const Layout& layout);
+// Kilometres of the earth per millimetre of the map, along every line from home: the whole
+// earth to the antipode, or the request's radius.
+double km_per_mm(const Layout& layout, const WallmapRequest& request);
+// The distance of the map's rim from home.
+double rim_km(const WallmapRequest& request);
+// The range rings' spacing in the request's unit: 2000 km or 1000 mi for the whole earth, a
+// round step giving six to ten rings for a smaller radius.
+double ring_step_units(const WallmapRequest& request);
 
 struct TextSize {
     double width, ascent, descent;
@@ -82,6 +115,8 @@ void paint_map(cairo_t* cr, const WallmapRequest& request, const Layout& layout)
 void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& layout);
 // The home station's lines the title block begins with (callsign, place, locator and
 // coordinates), top being the title block's top and unit a hundredth of the page's width;
-// the baseline of the last line. They fill at most kHomeLinesHeight units.
-double paint_home_lines(cairo_t* cr, const MapHome& home, double left, double top, double unit);
+// the baseline of the last line. They fill at most kHomeLinesHeight units. A title given
+// stands in place of the callsign.
+double paint_home_lines(cairo_t* cr, const MapHome& home, double left, double top, double unit,
+                        const std::string& title = "");
 inline constexpr double kHomeLinesHeight = 10.5;

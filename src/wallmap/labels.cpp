@@ -1,10 +1,50 @@
 #include "wallmap/labels.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 bool overlap(const LabelBox& a, const LabelBox& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool segment_meets_box(PagePoint a, PagePoint b, const LabelBox& box) {
+    // Liang-Barsky: clip the segment's parameter range to the box's four sides.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const std::array<std::array<double, 2>, 4> sides{{
+        {-dx, a.x - box.left},
+        {dx, box.right - a.x},
+        {-dy, a.y - box.top},
+        {dy, box.bottom - a.y},
+    }};
+    for (const auto& [p, q] : sides) {
+        if (p == 0.0) {
+            if (q < 0.0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q / p;
+        if (p < 0.0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LabelSpace::overlaps_taken(const LabelBox& box) const {
+    for (const LabelBox& other : taken_) {
+        if (overlap(box, other)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LabelSpace::is_free(const LabelBox& box) const {
@@ -15,12 +55,7 @@ bool LabelSpace::is_free(const LabelBox& box) const {
             return false;
         }
     }
-    for (const LabelBox& other : taken_) {
-        if (overlap(box, other)) {
-            return false;
-        }
-    }
-    return true;
+    return !overlaps_taken(box);
 }
 
 std::optional<LabelBox> LabelSpace::place(PagePoint at, double width_mm, double height_mm,

@@ -12,6 +12,8 @@ struct LabelBox {
 };
 
 bool overlap(const LabelBox& a, const LabelBox& b);
+// Whether the straight line from a to b runs through the box.
+bool segment_meets_box(PagePoint a, PagePoint b, const LabelBox& box);
 
 class LabelSpace {
   public:
@@ -21,6 +23,8 @@ class LabelSpace {
     // Marks a box as taken (a marker, a label placed by other rules).
     void take(const LabelBox& box) { taken_.push_back(box); }
     bool is_free(const LabelBox& box) const;
+    // Whether the box overlaps one taken, wherever it lies.
+    bool overlaps_taken(const LabelBox& box) const;
 
     // Finds a spot for a label of the given size beside the point, gap millimetres away:
     // right of it, left, above, below, then the four corners. The spot is taken; the result

@@ -1,6 +1,7 @@
 // talvoren-map: the azimuthal great-circle wall map, printable at any size. It only reads
 // the user's files (HOMEQTH.DAT, location.dat, cty.dat: db/data_folder.h says where they are
 // found) and writes the one file it is asked for.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/cty.h"
@@ -130,7 +132,12 @@ int main(int argc, char** argv) {
     request.paper = options.paper ? *options.paper
                                   : default_paper(std::getenv("LC_ALL"), std::getenv("LC_PAPER"),
                                                   std::getenv("LANG"));
+    if (options.landscape) {
+        std::swap(request.paper.width_mm, request.paper.height_mm);
+    }
     request.format = options.format;
+    request.radius_km = options.radius_km;
+    request.mono = options.mono;
     request.png_width_px = options.size_px;
     request.unit = options.unit;
     request.grid = options.grid;
@@ -162,13 +169,25 @@ int main(int argc, char** argv) {
                          : "no location.dat in this folder; the map shows no prefixes",
             files));
     }
+    // By country, each country's first record names it.
+    std::vector<std::string> countries;
     for (int k = 0; k < records; ++k) {
         const locations& record = destination[k];
-        if (usable(record.latitude, record.longitude) && record.callsign[0] != '\0') {
-            const std::string call(record.callsign.data(),
-                                   strnlen(record.callsign.data(), record.callsign.size()));
-            request.prefixes.push_back({call, "", record.latitude, -record.longitude});
+        const auto field = [](const auto& chars) {
+            return std::string(chars.data(), strnlen(chars.data(), chars.size()));
+        };
+        std::string label =
+            options.labels == MapLabels::prefixes ? field(record.callsign) : field(record.country);
+        if (!usable(record.latitude, record.longitude) || label.empty()) {
+            continue;
         }
+        if (options.labels == MapLabels::countries) {
+            if (std::find(countries.begin(), countries.end(), label) != countries.end()) {
+                continue;
+            }
+            countries.push_back(label);
+        }
+        request.prefixes.push_back({std::move(label), "", record.latitude, -record.longitude});
     }
 
     // cty.dat turns full callsigns into their records.
@@ -217,6 +236,8 @@ int main(int argc, char** argv) {
     if (!usable(home->latitude_deg, home->west_longitude_deg)) {
         return complain(kFailed, "the home station's coordinates are out of range");
     }
+    // Given a home, the map is named as it names a target.
+    request.title = options.title ? *options.title : options.home ? target_label(*home) : "";
     request.home = {home->callsign.empty() ? home->text : home->callsign,
                     home->city,
                     home->state,

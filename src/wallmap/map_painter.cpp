@@ -44,8 +44,10 @@ class MapPainter {
         : cr_(cr),
           request_(request),
           layout_(layout),
+          ink_(palette_for(request)),
+          // A disc of a smaller radius is the middle of the whole earth's, cut at its rim.
           frame_(view_from(request.home.latitude, request.home.longitude_east), layout.centre,
-                 layout.radius),
+                 layout.radius * 180.0 * kKmPerDegree / rim_km(request)),
           labels_(layout.centre, layout.radius - 0.6) {}
 
     void paint() {
@@ -96,7 +98,7 @@ class MapPainter {
     void land_and_sea() {
         const WallmapData& data = builtin_wallmap_data();
         disc_path(layout_.radius);
-        set_color(cr_, kSea);
+        set_color(cr_, ink_.sea);
         cairo_fill(cr_);
 
         for (const PageLine& loop : frame_.areas(data.land)) {
@@ -104,10 +106,10 @@ class MapPainter {
             cairo_close_path(cr_);
         }
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-        set_color(cr_, kLand);
+        set_color(cr_, ink_.land);
         cairo_fill(cr_);
 
-        set_color(cr_, kCoast);
+        set_color(cr_, ink_.coast);
         cairo_set_line_width(cr_, 0.16);
         for (const EarthLine& ring : data.land) {
             add_lines(cr_, frame_.lines(ring, true, true));
@@ -115,21 +117,19 @@ class MapPainter {
         cairo_stroke(cr_);
     }
 
+    // Solid, so that they are not taken for the dashed range rings.
     void borders() {
-        set_color(cr_, kBorder);
-        cairo_set_line_width(cr_, 0.12);
-        const std::array<double, 2> dash{0.9, 0.45};
-        cairo_set_dash(cr_, dash.data(), 2, 0.0);
+        set_color(cr_, ink_.border);
+        cairo_set_line_width(cr_, 0.14);
         for (const EarthLine& border : builtin_wallmap_data().borders) {
             add_lines(cr_, frame_.lines(border, false, false));
         }
         cairo_stroke(cr_);
-        cairo_set_dash(cr_, nullptr, 0, 0.0);
     }
 
     // The Maidenhead fields: 20 degrees of longitude by 10 of latitude.
     void grid_lines() {
-        cairo_set_source_rgba(cr_, kGrid.r, kGrid.g, kGrid.b, 0.7);
+        cairo_set_source_rgba(cr_, ink_.grid.r, ink_.grid.g, ink_.grid.b, 0.7);
         cairo_set_line_width(cr_, 0.12);
         for (int lon = -180; lon < 180; lon += 20) {
             EarthLine meridian;
@@ -173,22 +173,21 @@ class MapPainter {
 
     void draw_field_names() {
         set_font(cr_, 1.45 * layout_.small_font, true);
-        cairo_set_source_rgba(cr_, kGrid.r, kGrid.g, kGrid.b, 0.85);
+        cairo_set_source_rgba(cr_, ink_.grid.r, ink_.grid.g, ink_.grid.b, 0.85);
         for (const PlacedText& field : fields_) {
             text_centred(cr_, {field.x, field.y}, field.text);
         }
     }
 
     double ring_step_mm() const {
-        return ring_step_units() * unit_km(request_.unit) / km_per_mm(layout_);
+        return ring_step_units(request_) * unit_km(request_.unit) / km_per_mm(layout_, request_);
     }
-    double ring_step_units() const { return request_.unit == MapUnit::km ? 2000.0 : 1000.0; }
 
     void range_rings() {
         const double step = ring_step_mm();
         const std::array<double, 2> dash{1.6, 0.9};
         cairo_set_dash(cr_, dash.data(), 2, 0.0);
-        cairo_set_source_rgba(cr_, kRange.r, kRange.g, kRange.b, 0.8);
+        cairo_set_source_rgba(cr_, ink_.range.r, ink_.range.g, ink_.range.b, 0.8);
         cairo_set_line_width(cr_, 0.16);
         for (int k = 1; k * step < layout_.radius - 0.5; ++k) {
             cairo_new_sub_path(cr_);
@@ -198,25 +197,60 @@ class MapPainter {
         cairo_set_dash(cr_, nullptr, 0, 0.0);
     }
 
-    // Along the bearing of 45 degrees, just outside each ring.
+    // Just outside each ring, on the bearing of 45 degrees unless a path or a target's name
+    // is there: then the nearest bearing that is clear of them, in steps of 10 degrees. A map
+    // of a smaller radius names its rim too, just inside it.
     void place_range_labels() {
         set_font(cr_, 1.25 * layout_.small_font);
-        const double step = ring_step_mm();
-        for (int k = 1; k * step < layout_.radius - 4.0; ++k) {
-            const std::string text =
-                format_number(k * ring_step_units(), 0) + " " + unit_name(request_.unit);
-            const PagePoint at = frame_.place({k * step / layout_.radius * kPi, 45.0 * kDegree});
+        const double step = ring_step_mm(), units = ring_step_units(request_);
+        const auto place_label = [&](double distance_mm, double value, bool inside) {
+            const std::string text = format_number(value, 0) + " " + unit_name(request_.unit);
             const TextSize size = measure(cr_, text);
-            const double x = at.x + 0.5, y = at.y - 0.5;
-            labels_.take({x, y - size.ascent, x + size.width, y + size.descent});
-            ranges_.push_back({text, x, y});
+            std::optional<PlacedText> first;
+            for (int turn = 0; turn < 36; ++turn) {
+                const int offset = (turn + 1) / 2 * (turn % 2 == 1 ? 10 : -10);
+                const double bearing = (45.0 + offset) * kDegree;
+                const double d = inside ? distance_mm - 1.0 - size.ascent : distance_mm;
+                const PagePoint at = {layout_.centre.x + d * std::sin(bearing),
+                                      layout_.centre.y - d * std::cos(bearing)};
+                const double x = at.x + 0.5, y = at.y - 0.5;
+                const LabelBox box{x, y - size.ascent, x + size.width, y + size.descent};
+                if (!first) {
+                    first = PlacedText{text, x, y};
+                }
+                if (!labels_.overlaps_taken(box) && !crosses_a_path(box)) {
+                    labels_.take(box);
+                    ranges_.push_back({text, x, y});
+                    return;
+                }
+            }
+            labels_.take(
+                {first->x, first->y - size.ascent, first->x + size.width, first->y + size.descent});
+            ranges_.push_back(*first);
+        };
+        int k = 1;
+        for (; k * step < layout_.radius - 4.0; ++k) {
+            place_label(k * step, k * units, false);
         }
+        if (request_.radius_km > 0.0) {
+            place_label(layout_.radius, rim_km(request_) / unit_km(request_.unit), true);
+        }
+    }
+
+    bool crosses_a_path(const LabelBox& box) const {
+        const LabelBox wide{box.left - 0.6, box.top - 0.6, box.right + 0.6, box.bottom + 0.6};
+        for (const MapPlace& target : request_.targets) {
+            if (segment_meets_box(layout_.centre, target_point(target), wide)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void draw_range_labels() {
         set_font(cr_, 1.25 * layout_.small_font);
         for (const PlacedText& label : ranges_) {
-            text_with_halo(cr_, label.x, label.y, label.text, kRange, 0.5);
+            text_with_halo(cr_, label.x, label.y, label.text, ink_.range, 0.5);
         }
     }
 
@@ -233,17 +267,25 @@ class MapPainter {
         }
     }
 
+    // Where a target's path ends: at the target, or at the rim of a map too small to hold it.
     PagePoint target_point(const MapPlace& target) const {
-        return frame_.place(
+        const PagePoint at = frame_.place(
             look_at(frame_.view(), to_unit_vector(target.latitude, target.longitude_east)));
+        const double dx = at.x - layout_.centre.x, dy = at.y - layout_.centre.y;
+        const double r = std::hypot(dx, dy);
+        if (r <= layout_.radius) {
+            return at;
+        }
+        return {layout_.centre.x + dx * layout_.radius / r,
+                layout_.centre.y + dy * layout_.radius / r};
     }
 
     // From the centre a great circle is a straight line on this map.
     void draw_paths() {
         for (const MapPlace& target : request_.targets) {
             const PagePoint end = target_point(target);
-            set_color(cr_, kPath);
-            cairo_set_line_width(cr_, 0.45);
+            set_color(cr_, ink_.path);
+            cairo_set_line_width(cr_, ink_.path_width);
             cairo_move_to(cr_, layout_.centre.x, layout_.centre.y);
             cairo_line_to(cr_, end.x, end.y);
             cairo_stroke(cr_);
@@ -252,12 +294,12 @@ class MapPainter {
         }
         set_font(cr_, 1.8 * layout_.small_font, true);
         for (const PlacedText& label : targets_) {
-            text_with_halo(cr_, label.x, label.y, label.text, kPath, 0.7);
+            text_with_halo(cr_, label.x, label.y, label.text, ink_.path, 0.7);
         }
     }
 
     void place_prefixes() {
-        set_font(cr_, layout_.small_font);
+        set_font(cr_, layout_.prefix_font);
         cairo_font_extents_t fe;
         cairo_font_extents(cr_, &fe);
         for (const MapPlace& place : request_.prefixes) {
@@ -267,6 +309,10 @@ class MapPainter {
                 continue;  // pressed against the rim
             }
             const PagePoint at = frame_.place(where);
+            if (std::hypot(at.x - layout_.centre.x, at.y - layout_.centre.y) >
+                layout_.radius - 0.6) {
+                continue;  // beyond a smaller map's rim
+            }
             const double width = measure(cr_, place.label).width;
             if (const std::optional<LabelBox> box =
                     labels_.place(at, width, fe.ascent + fe.descent, 0.55)) {
@@ -277,15 +323,15 @@ class MapPainter {
     }
 
     void draw_prefixes() {
-        set_color(cr_, kPrefix);
+        set_color(cr_, ink_.prefix);
         for (const PagePoint& at : prefix_points_) {
             cairo_new_sub_path(cr_);
             cairo_arc(cr_, at.x, at.y, 0.28, 0.0, 2.0 * kPi);
         }
         cairo_fill(cr_);
-        set_font(cr_, layout_.small_font);
+        set_font(cr_, layout_.prefix_font);
         for (const PlacedText& label : prefixes_) {
-            text_with_halo(cr_, label.x, label.y, label.text, kPrefix, 0.35);
+            text_with_halo(cr_, label.x, label.y, label.text, ink_.prefix, 0.35);
         }
     }
 
@@ -294,10 +340,10 @@ class MapPainter {
         set_color(cr_, kPaper);
         cairo_arc(cr_, c.x, c.y, 1.6, 0.0, 2.0 * kPi);
         cairo_fill(cr_);
-        set_color(cr_, kHome);
+        set_color(cr_, ink_.home);
         cairo_arc(cr_, c.x, c.y, 1.15, 0.0, 2.0 * kPi);
         cairo_fill(cr_);
-        set_color(cr_, kInk);
+        set_color(cr_, ink_.ink);
         cairo_set_line_width(cr_, 0.2);
         cairo_arc(cr_, c.x, c.y, 1.6, 0.0, 2.0 * kPi);
         cairo_stroke(cr_);
@@ -337,6 +383,7 @@ class MapPainter {
     cairo_t* cr_;
     const WallmapRequest& request_;
     const Layout& layout_;
+    const Palette& ink_;
     MapFrame frame_;
     LabelSpace labels_;
     std::vector<PlacedText> fields_, ranges_, targets_, prefixes_;

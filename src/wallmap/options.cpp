@@ -6,14 +6,19 @@
 #include <charconv>
 #include <string>
 
+#include "geo/getpixel_location.h"
+#include "geo/units.h"
+
 namespace {
 
-constexpr std::array<PaperSize, 5> kPapers = {{
+constexpr std::array<PaperSize, 7> kPapers = {{
     {"a4", 210.0, 297.0},
     {"a3", 297.0, 420.0},
     {"a2", 420.0, 594.0},
     {"letter", 215.9, 279.4},
     {"tabloid", 279.4, 431.8},
+    {"a1", 594.0, 841.0},
+    {"a0", 841.0, 1189.0},
 }};
 
 constexpr int kMaxPngPixels = 20000;
@@ -87,6 +92,31 @@ PaperSize default_paper(const char* lc_all, const char* lc_paper, const char* la
     return kPapers[0];
 }
 
+std::optional<double> radius_km_of(std::string_view text) {
+    const std::string t = lower(text);
+    double factor = 0.0;
+    std::string_view number(t);
+    if (number.ends_with("km")) {
+        factor = 1.0;
+    } else if (number.ends_with("mi")) {
+        factor = kKilometresPerMile;
+    } else {
+        return std::nullopt;
+    }
+    number.remove_suffix(2);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc{} || end != number.data() + number.size()) {
+        return std::nullopt;
+    }
+    const double km = value * factor;
+    // Half the circumference of the product's earth reaches the antipode.
+    if (!(km >= 100.0 && km <= 180.0 * kMilesPerDegree * kKilometresPerMile)) {
+        return std::nullopt;
+    }
+    return km;
+}
+
 bool valid_date(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
         return false;
@@ -112,7 +142,7 @@ bool valid_date(std::string_view text) {
 
 std::optional<MapOptions> parse_options(const std::vector<std::string>& args, std::string* error) {
     MapOptions o;
-    bool by_given = false, unit_given = false, paper_given = false;
+    bool by_given = false, unit_given = false, paper_given = false, labels_given = false;
     const auto fail = [&](std::string message) -> std::optional<MapOptions> {
         *error = std::move(message);
         return std::nullopt;
@@ -133,7 +163,8 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
             return i + 1 < args.size() ? &args[++i] : nullptr;
         };
         const bool flag = arg == "-h" || arg == "--help" || arg == "--grid" || arg == "--borders" ||
-                          arg == "--list" || arg == "--verbose";
+                          arg == "--list" || arg == "--verbose" || arg == "--landscape" ||
+                          arg == "--mono";
         if (flag && attached) {
             return fail("unknown option " + args[i]);
         }
@@ -149,9 +180,13 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
             o.list = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--landscape") {
+            o.landscape = true;
+        } else if (arg == "--mono") {
+            o.mono = true;
         } else if (arg == "--paper" || arg == "--size" || arg == "-u" || arg == "--units" ||
                    arg == "--unit" || arg == "--home" || arg == "--to" || arg == "--date" ||
-                   arg == "--by") {
+                   arg == "--by" || arg == "--title" || arg == "--radius" || arg == "--labels") {
             const std::string* v = value();
             if (v == nullptr) {
                 return fail(arg + " needs a value");
@@ -163,11 +198,29 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
                     return fail("--by takes prefix or bearing, not " + *v);
                 }
                 o.by = by == "prefix" ? HeadingOrder::prefix : HeadingOrder::bearing;
+            } else if (arg == "--title") {
+                o.title = *v;
+            } else if (arg == "--radius") {
+                const std::optional<double> km = radius_km_of(*v);
+                if (!km) {
+                    return fail(
+                        "--radius takes a distance of 100 km to half the earth, "
+                        "written like 3000km or 1900mi, not " +
+                        *v);
+                }
+                o.radius_km = *km;
+            } else if (arg == "--labels") {
+                labels_given = true;
+                const std::string labels = lower(*v);
+                if (labels != "prefixes" && labels != "countries") {
+                    return fail("--labels takes prefixes or countries, not " + *v);
+                }
+                o.labels = labels == "prefixes" ? MapLabels::prefixes : MapLabels::countries;
             } else if (arg == "--paper") {
                 paper_given = true;
                 o.paper = paper_by_name(*v);
                 if (!o.paper) {
-                    return fail("unknown paper " + *v + " (a4, a3, a2, letter or tabloid)");
+                    return fail("unknown paper " + *v + " (a4, a3, a2, a1, a0, letter or tabloid)");
                 }
             } else if (arg == "--size") {
                 int px = 0;
@@ -222,8 +275,14 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
     if (o.list && (!o.to.empty() || o.grid || o.borders || unit_given)) {
         return fail("--to, --grid, --borders and -u are for the map, not for --list");
     }
+    if (o.list && (o.title || o.radius_km > 0.0 || labels_given || o.mono)) {
+        return fail("--title, --radius, --labels and --mono are for the map, not for --list");
+    }
     if (paper_given && text) {
         return fail("--paper is for PDF, SVG and PNG output only");
+    }
+    if (o.landscape && text) {
+        return fail("--landscape is for PDF, SVG and PNG output only");
     }
     return o;
 }

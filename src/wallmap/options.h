@@ -24,7 +24,16 @@ struct MapOptions {
     std::optional<std::string> date;
     bool list = false;  // the beam-heading list instead of the map
     HeadingOrder by = HeadingOrder::prefix;
+    std::optional<std::string> title;  // none: the home station's name
+    bool landscape = false;
+    double radius_km = 0.0;  // 0: the whole earth
+    MapLabels labels = MapLabels::prefixes;
+    bool mono = false;
 };
+
+// A distance such as 3000km or 1900mi in kilometres; nothing for another text, or one beyond
+// half the earth's circumference or under 100 km.
+std::optional<double> radius_km_of(std::string_view text);
 
 // Reads the arguments after the program's name; --help ends the reading. Nothing, with the
 // message in *error, for a wrong command line.

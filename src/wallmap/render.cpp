@@ -117,8 +117,9 @@ bool render_pages(const WallmapRequest& request, const std::string& title, int p
 
 bool render_wallmap(const WallmapRequest& request, const ByteSink& out) {
     const std::string title =
-        "Great-circle map for " +
-        (request.home.callsign.empty() ? std::string("home") : request.home.callsign);
+        "Great-circle map for " + (!request.title.empty()          ? request.title
+                                   : request.home.callsign.empty() ? std::string("home")
+                                                                   : request.home.callsign);
     const Layout layout = layout_for(request.paper);
     return render_pages(
         request, title, 1,

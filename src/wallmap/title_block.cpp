@@ -41,10 +41,11 @@ std::string scale_number(double scale) {
 
 }  // namespace
 
-double paint_home_lines(cairo_t* cr, const MapHome& home, double left, double top, double unit) {
+double paint_home_lines(cairo_t* cr, const MapHome& home, double left, double top, double unit,
+                        const std::string& title) {
     double y = top + 4.6 * unit;
     set_font(cr, 4.2 * unit, true);
-    text_at(cr, left, y, home.callsign.empty() ? "Home" : home.callsign);
+    text_at(cr, left, y, !title.empty() ? title : home.callsign.empty() ? "Home" : home.callsign);
 
     std::string place = home.city;
     for (const std::string* part : {&home.state, &home.country}) {
@@ -68,8 +69,8 @@ double paint_home_lines(cairo_t* cr, const MapHome& home, double left, double to
 
 void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& l) {
     const MapHome& home = request.home;
-    const double unit = l.width / 100.0;  // text sizes grow with the page
-    const double left = l.margin, right = l.width - l.margin;
+    const double unit = l.title_unit;  // text sizes grow with the page
+    const double left = l.title_left, right = l.title_right;
 
     set_color(cr, kInk);
     cairo_set_line_width(cr, 0.3);
@@ -77,20 +78,27 @@ void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout&
     cairo_line_to(cr, right, l.title_top);
     cairo_stroke(cr);
 
-    double y = paint_home_lines(cr, home, left, l.title_top, unit);
+    double y = paint_home_lines(cr, home, left, l.title_top, unit, request.title);
     y += 2.5 * unit;
     set_font(cr, 1.3 * unit);
     text_at(cr, left, y,
             "Great-circle map, azimuthal equidistant, centred on home   " + request.date);
+    if (request.radius_km > 0.0) {
+        y += 2.1 * unit;
+        text_at(cr, left, y,
+                "To " + format_number(rim_km(request) / unit_km(request.unit), 0) + " " +
+                    unit_name(request.unit) + " from home");
+    }
 
-    // The scale, true along every line from home.
-    const double bar_units = request.unit == MapUnit::km ? 2000.0 : 1000.0;
-    const double segment = bar_units * unit_km(request.unit) / km_per_mm(l);
+    // The scale, true along every line from home; beside a landscape map under the lines
+    // above, having no room at their side.
+    const double bar_units = ring_step_units(request);
+    const double segment = bar_units * unit_km(request.unit) / km_per_mm(l, request);
     const double bar_left = right - 4.0 * segment;
-    double sy = l.title_top + 4.0 * unit;
+    double sy = (l.landscape ? y + 2.0 * unit : l.title_top) + 4.0 * unit;
     set_font(cr, 1.3 * unit);
     text_right(cr, right, sy,
-               "Scale 1:" + scale_number(km_per_mm(l) * 1e6) + " along lines from home");
+               "Scale 1:" + scale_number(km_per_mm(l, request) * 1e6) + " along lines from home");
     sy += 1.5 * unit;
     cairo_set_line_width(cr, 0.2);
     for (int k = 0; k < 4; ++k) {

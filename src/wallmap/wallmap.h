@@ -12,6 +12,8 @@ enum class OutputFormat { pdf, svg, png, txt, csv };
 enum class MapUnit { km, mi };
 // The beam-heading list's order.
 enum class HeadingOrder { prefix, bearing };
+// What names the database's stations on the map.
+enum class MapLabels { prefixes, countries };
 
 struct PaperSize {
     const char* name;
@@ -43,6 +45,9 @@ struct WallmapRequest {
     std::vector<MapPlace> prefixes;  // the database's stations, labelled where there is room
     std::string date;                // YYYY-MM-DD, shown and kept as the file's date
     std::string country_file;        // the cty.dat used, named in the title block; empty: none
+    std::string title;               // the title block's first line; empty: the home's callsign
+    double radius_km = 0.0;          // the distance the disc reaches; 0: the antipode
+    bool mono = false;               // grey levels only, for black-and-white printers
 };
 
 // The PNG's width and height in pixels for the request.

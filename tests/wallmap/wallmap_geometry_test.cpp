@@ -199,7 +199,7 @@ TEST(Options, ReadTheCommandLine) {
         {{"pdf"}, "OUTPUT must end in .pdf, .svg or .png: pdf"},
         {{"dir.pdf/map"}, "OUTPUT must end in .pdf, .svg or .png: dir.pdf/map"},
         {{"a.pdf", "b.pdf"}, "one OUTPUT only, not a.pdf and b.pdf"},
-        {{"a.pdf", "--paper", "a5"}, "unknown paper a5 (a4, a3, a2, letter or tabloid)"},
+        {{"a.pdf", "--paper", "a5"}, "unknown paper a5 (a4, a3, a2, a1, a0, letter or tabloid)"},
         {{"a.pdf", "--paper"}, "--paper needs a value"},
         {{"a.pdf", "--size", "800"}, "--size is for PNG output only"},
         {{"a.png", "--size", "80"}, "--size takes a width of 100 to 20000 pixels, not 80"},
