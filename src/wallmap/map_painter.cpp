@@ -210,7 +210,8 @@ class MapPainter {
             for (int turn = 0; turn < 36; ++turn) {
                 const int offset = (turn + 1) / 2 * (turn % 2 == 1 ? 10 : -10);
                 const double bearing = (45.0 + offset) * kDegree;
-                const double d = inside ? distance_mm - 1.0 - size.ascent : distance_mm;
+                const double d =
+                    inside ? distance_mm - 1.5 - std::hypot(size.width, size.ascent) : distance_mm;
                 const PagePoint at = {layout_.centre.x + d * std::sin(bearing),
                                       layout_.centre.y - d * std::cos(bearing)};
                 const double x = at.x + 0.5, y = at.y - 0.5;
