@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "map/greyline.h"
 #include "map/map_screen.h"
 #include "platform/graphics.h"
 #include "ui/state.h"
@@ -145,5 +146,51 @@ void BM_RenderWorldMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(bytes / 6));
 }
 BENCHMARK(BM_RenderWorldMap)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- The grey line: night over the painted map (TALVOREN_GREYLINE) ----
+// Each map shown with the setting pays for the shading; a new moment (TALVOREN_GREYLINE=1)
+// also for the night of every pixel, a new home for the disc's places. Beside BM_GetMap,
+// the painting every map costs already.
+
+namespace {
+
+constexpr double kBenchMoment = 1813579200.0;  // 2027-06-21T12:00Z
+
+void BM_GreyLineShade(benchmark::State& state) {
+    draw_cache_picture();
+    qth.latitude = 47.6;
+    qth.longitude = 122.33;
+    const NightMap& map = night_map(kBenchMoment);
+    for (auto _ : state) {
+        shade_night(map);
+    }
+}
+BENCHMARK(BM_GreyLineShade)->Unit(benchmark::kMicrosecond);
+
+void BM_GreyLineNewMoment(benchmark::State& state) {
+    draw_cache_picture();
+    qth.latitude = 47.6;
+    qth.longitude = 122.33;
+    double moment = kBenchMoment;
+    for (auto _ : state) {
+        moment += 60.0;
+        benchmark::DoNotOptimize(night_map(moment).light.data());
+    }
+}
+BENCHMARK(BM_GreyLineNewMoment)->Unit(benchmark::kMicrosecond);
+
+void BM_GreyLineNewHome(benchmark::State& state) {
+    draw_cache_picture();
+    double latitude = 47.6;
+    for (auto _ : state) {
+        latitude = latitude > 80.0 ? -80.0 : latitude + 0.01;
+        qth.latitude = latitude;
+        qth.longitude = 122.33;
+        benchmark::DoNotOptimize(night_map(kBenchMoment).light.data());
+    }
+}
+BENCHMARK(BM_GreyLineNewHome)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/get_locations.h"
+#include "map/greyline.h"
 #include "map/map_screen.h"
 #include "platform/console.h"
 #include "platform/host/file_rewrite.h"
@@ -71,12 +72,15 @@ void run_program() {
     // After the home station, whose callsign logs in to a cluster.
     following_start(
         std::string(qth.callsign.data(), strnlen(qth.callsign.data(), qth.callsign.size())));
+    greyline_start();
     for (;;) {
         if (destination_search() == 0) {
             startgrf();
         }
         get_map();
+        draw_night();
         drawline();
+        draw_sun_times();
         results();
     }
 }

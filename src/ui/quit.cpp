@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "map/greyline.h"
 #include "map/panel_unit.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -24,6 +25,9 @@ void quit() {
     }
     if (const std::string units_note = panel_unit().note; !units_note.empty()) {
         platform::puts(units_note.c_str());
+    }
+    if (const std::string greyline = greyline_note(); !greyline.empty()) {
+        platform::puts(greyline.c_str());
     }
     std::exit(0);
 }

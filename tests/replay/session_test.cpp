@@ -138,6 +138,34 @@ TEST_F(Sessions, TheUnitSettingChangesOnlyTheMapsAndOneNotTakenIsToldAtTheEnd) {
     }
 }
 
+// TALVOREN_GREYLINE in the whole program: a time changes the maps only (their night and the
+// sun's times, drawn exactly in the grey line's tests); a wrong value changes no frame and
+// is told after the farewell.
+TEST_F(Sessions, TheGreyLineChangesOnlyTheMapsAndAWrongValueIsToldAtTheEnd) {
+    const char* keys = "k<ENTER>   <ESC>";
+    const Session plain = replay(keys, "plain");
+    ::setenv("TALVOREN_GREYLINE", "2027-06-21T12:00Z", 1);
+    const Session grey = replay(keys, "grey");
+    ::setenv("TALVOREN_GREYLINE", "noon", 1);
+    const Session wrong = replay(keys, "wrong");
+    ::unsetenv("TALVOREN_GREYLINE");
+
+    ASSERT_EQ(kinds(plain), "ttgggt");
+    ASSERT_EQ(kinds(grey), kinds(plain));
+    ASSERT_EQ(kinds(wrong), kinds(plain));
+    EXPECT_EQ(grey.out, kFarewell);
+    EXPECT_EQ(wrong.out, std::string(kFarewell) +
+                             "grey line: off, TALVOREN_GREYLINE needs 1 or a UTC time such as "
+                             "2027-06-21T12:00Z, not \"noon\"\n");
+    for (std::size_t i = 0; i < plain.frames.size(); ++i) {
+        const bool map = plain.frames[i].ends_with(".png");
+        EXPECT_EQ(frame(grey.frames[i], "grey") == frame(plain.frames[i], "plain"), !map)
+            << plain.frames[i];
+        EXPECT_EQ(frame(wrong.frames[i], "wrong"), frame(plain.frames[i], "plain"))
+            << plain.frames[i];
+    }
+}
+
 TEST(FirstStart, TheFormLeadsToTheMenuAndASearchShowsTheMap) {
     TempDir dir;
     fs::copy_file(fs::path(TALVOREN_SOURCE_DIR) / "data" / "worldmap.dat", "worldmap.dat");
