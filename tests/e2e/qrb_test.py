@@ -285,10 +285,12 @@ class QrbTest(unittest.TestCase):
                          "rise 14:15Z set 2027-03-21 02:25Z dusk 2027-03-21 02:55Z alt 33.6")
         self.assertRegex(lines[1], r"  sun dawn 2027-03-19 20:20Z rise 2027-03-19 20:46Z "
                          r"set 08:52Z dusk 09:18Z alt -33\.1$")
-        # Greenwich at 18:00Z is in the grey line; Tromso's midsummer has no times.
-        run = self.run_qrb("--sun", "--at", "2027-03-20T18:00Z", "--home", "51.4769N 0E",
-                           "69.65N 18.96E", cwd=data)
-        self.assertRegex(run.stdout.splitlines()[0], r" alt 1\.1 grey line$")
+        # Greenwich's sun at 1.1 degrees (the table's) at 18:00Z is not yet in the grey line,
+        # ten minutes later it is; Tromso's midsummer has no times.
+        for at, tail in (("18:00Z", " alt 1.1"), ("18:10Z", " grey line")):
+            run = self.run_qrb("--sun", "--at", "2027-03-20T" + at, "--home", "51.4769N 0E",
+                               "69.65N 18.96E", cwd=data)
+            self.assertTrue(run.stdout.splitlines()[0].endswith(tail), run.stdout)
         run = self.run_qrb("--sun", "--at", "2027-06-21T12:00Z", "69.65N 18.96E", cwd=data)
         self.assertIn("sun dawn polar day rise polar day set polar day dusk polar day", run.stdout)
         for bad in ("2027-02-30", "2027-03-20T24:00Z", "2027-03-20 18:00", "tomorrow"):
