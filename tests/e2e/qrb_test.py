@@ -291,10 +291,11 @@ class QrbTest(unittest.TestCase):
             run = self.run_qrb("--sun", "--at", "2027-03-20T" + at, "--home", "51.4769N 0E",
                                "69.65N 18.96E", cwd=data)
             self.assertTrue(run.stdout.splitlines()[0].endswith(tail), run.stdout)
-        run = self.run_qrb("--sun", "--at", "2027-06-21T12:00Z", "69.65N 18.96E", cwd=data)
+        run = self.run_qrb("--sun", "--at", "2027-06-21T12:00Z", "--home", "CN87",
+                           "69.65N 18.96E", cwd=data)
         self.assertIn("sun dawn polar day rise polar day set polar day dusk polar day", run.stdout)
         for bad in ("2027-02-30", "2027-03-20T24:00Z", "2027-03-20 18:00", "tomorrow"):
-            run = self.run_qrb("--sun", "--at", bad, "CN87", cwd=data)
+            run = self.run_qrb("--sun", "--at", bad, "--home", "CN87", "FN42", cwd=data)
             self.assertEqual(run.returncode, 2, (bad, run.stdout))
             self.assertIn("invalid time", run.stderr)
 
