@@ -34,7 +34,7 @@ double hour_angle_cosine(double latitude, double declination, double zenith_degr
     const double along = cos_deg(zenith_degrees) - sin_deg(latitude) * sin_deg(declination);
     // At a pole every hour angle is the same one: the declination alone decides.
     if (std::fabs(across) < 1e-12)
-        return along > 0.0 ? -2.0 : 2.0;
+        return along > 0.0 ? 2.0 : -2.0;
     return along / across;
 }
 
@@ -101,7 +101,9 @@ SunEvent sun_event(double latitude, double east_longitude, std::int64_t utc_day,
                               ? kSunriseZenithDegrees
                               : kCivilZenithDegrees;
     const double day_start = static_cast<double>(utc_day) * kSecondsPerDay;
-    const double longitude = wrap_longitude(east_longitude);
+    // +180 and -180 are the same meridian but name the two ends of the UTC date.
+    const double longitude =
+        std::fabs(east_longitude) <= 180.0 ? east_longitude : wrap_longitude(east_longitude);
 
     // The transit first, then the event from the sun at the last estimate of its moment.
     double moment = day_start + (720.0 - 4.0 * longitude) * 60.0;

@@ -51,9 +51,10 @@ struct SunEvent {
 // The days since the Unix epoch of a moment's UTC date.
 std::int64_t utc_day(double unix_seconds);
 
-// The event of the solar day whose transit falls on the UTC date utc_day at that longitude:
-// rising and dawn before the transit, setting and dusk after it, so they may fall on the day
-// before or after. Declination and equation of time are taken at the event's own moment.
+// The event of the solar day whose transit is nearest the date's local mean noon (12:00 UTC
+// less the longitude's hours; +180 and -180 thus name the date's two ends): rising and dawn
+// before the transit, setting and dusk after it, so they may fall on the UTC day before or
+// after. Declination and equation of time are taken at the event's own moment.
 SunEvent sun_event(double latitude, double east_longitude, std::int64_t utc_day, SunEventKind kind);
 
 struct SunDay {

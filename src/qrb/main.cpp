@@ -22,6 +22,7 @@
 #include "qrb/follow_mode.h"
 #include "qrb/options.h"
 #include "qrb/report.h"
+#include "qrb/sun_report.h"
 #include "qrb/turn.h"
 #include "ui/state.h"
 
@@ -183,7 +184,10 @@ int main(int argc, char** argv) {
         return run_follow(*options, {&*home, &sources, &files, home_files, options->unit,
                                      options->json, options->zones});
     }
-    const std::time_t now = report_now();
+    const std::time_t now = options->at ? *options->at : report_now();
+    if (options->sun && !options->json) {
+        std::printf("%s\n", home_sun_line(*home, now).c_str());
+    }
     int status = kAllFound;
     std::optional<Paths> first;  // of the first target, which --turn aims at
     for (const std::string& text : options->targets) {
@@ -200,9 +204,11 @@ int main(int argc, char** argv) {
             first = p;
         }
         const std::string line = options->json
-                                     ? json_line(*home, *target, p, options->unit, home_files, now)
+                                     ? json_line(*home, *target, p, options->unit, home_files, now,
+                                                 options->sun ? std::optional(now) : std::nullopt)
                                      : text_line(*target, p, options->unit) +
-                                           (options->zones ? zones_text(*target, now) : "");
+                                           (options->zones ? zones_text(*target, now) : "") +
+                                           (options->sun ? sun_text(*target, now) : "");
         std::printf("%s\n", line.c_str());
     }
     if (!output_written()) {

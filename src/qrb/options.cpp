@@ -7,6 +7,7 @@
 
 #include "cluster/bands.h"
 #include "db/targets.h"
+#include "qrb/sun_report.h"
 
 namespace {
 
@@ -72,6 +73,18 @@ std::optional<QrbOptions> parse_options(const std::vector<std::string>& args, st
             options.json = true;
         } else if (a == "--zones") {
             options.zones = true;
+        } else if (a == "--sun") {
+            options.sun = true;
+        } else if (a == "--at" || a.starts_with("--at=")) {
+            const auto text = value("--at", 4);
+            if (!text) {
+                return std::nullopt;
+            }
+            options.at = parse_utc_moment(*text);
+            if (!options.at) {
+                *error = "invalid time '" + *text + "' for --at (UTC, such as 2027-03-20T18:00Z)";
+                return std::nullopt;
+            }
         } else if (a == "--verbose") {
             options.verbose = true;
         } else if (a.starts_with("-u") || a == "--unit" || a.starts_with("--unit=")) {

@@ -1,6 +1,7 @@
 // talvoren-qrb's command line.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct QrbOptions {
     std::optional<std::string> call;  // --call MYCALL, a cluster's login
     std::vector<std::string> bands;   // --band, each a name cluster::band_named knows
     bool zones = false;               // --zones: cty.dat's entity, zones and local time
+    bool sun = false;                 // --sun: the day's sun at home and each target
+    std::optional<std::time_t> at;    // --at MOMENT, in place of now
     bool verbose = false;             // names the files used on standard error
     bool help = false;
     bool version = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/model/cp437.h"
+#include "qrb/sun_report.h"
 
 namespace {
 
@@ -217,9 +218,23 @@ std::string text_line(const Station& target, const Paths& p, DistanceUnit first)
            "  LP " + distances(p.long_path, first);
 }
 
+std::string home_sun_line(const Station& home, std::time_t at) {
+    return "Home " + shown(home.text, false) + " = " + what(home) + sun_text(home, at);
+}
+
 std::string json_line(const Station& home, const Station& target, const Paths& p,
-                      DistanceUnit first, const HomeFiles& files, std::optional<std::time_t> now) {
-    return "{\"home\":" + json_home(home, files) + ",\"target\":" + json_target(target, now) +
+                      DistanceUnit first, const HomeFiles& files, std::optional<std::time_t> now,
+                      std::optional<std::time_t> sun_at) {
+    // The sun's object goes last in each, the other keys as they are.
+    const auto with_sun = [&](std::string object, const Station& s) {
+        if (sun_at) {
+            object.pop_back();
+            object += ",\"sun\":" + sun_json(s, *sun_at) + "}";
+        }
+        return object;
+    };
+    return "{\"home\":" + with_sun(json_home(home, files), home) +
+           ",\"target\":" + with_sun(json_target(target, now), target) +
            ",\"unit\":" + json_string(first == DistanceUnit::km ? "km" : "mi") +
            ",\"short_path\":" + json_path(p.short_path, first) +
            ",\"long_path\":" + json_path(p.long_path, first) + "}";

@@ -39,9 +39,15 @@ struct HomeFiles {
 // null, longitudes East positive. The target ends with its entity, continent, cq_zone,
 // itu_zone, utc_offset (hours, East positive) and local_time ("HH:MM" at now), null for a
 // target cty.dat does not place (local_time also without now).
+// With sun_at, the home and target objects end with "sun", sun_json's object at that moment.
 std::string json_line(const Station& home, const Station& target, const Paths& p,
                       DistanceUnit first, const HomeFiles& files = {},
-                      std::optional<std::time_t> now = std::nullopt);
+                      std::optional<std::time_t> now = std::nullopt,
+                      std::optional<std::time_t> sun_at = std::nullopt);
+
+// --sun's first line, of the home station: "Home CN87 = 47.5000N 123.0000W (CN87mm)" and
+// sun_text's part at the moment at.
+std::string home_sun_line(const Station& home, std::time_t at);
 
 // A text as a JSON string. Text that is not UTF-8 (a record's 8-bit bytes) is read as
 // Latin-1, so the output always parses.

@@ -249,6 +249,56 @@ class QrbTest(unittest.TestCase):
         self.assertEqual(objects[2]["target"]["callsign"], "W1")
         self.assertEqual(objects[0]["unit"], "mi")
 
+    def test_sun_at_home_and_target_agrees_with_the_pyephem_table(self):
+        # tests/data/sun/sun_events.txt, made from PyEphem by make_sun_events.py beside it
+        table = {}
+        with open(os.path.join(SOURCE, "tests", "data", "sun", "sun_events.txt")) as f:
+            for line in f:
+                w = line.split()
+                if w and not w[0].startswith("#") and w[3] in ("2027-03-20",
+                                                             "2027-03-20T18:00:00Z"):
+                    table[(w[0], w[4])] = w[5]
+        data = os.path.join(self.dir, "shipped")
+        os.mkdir(data)
+        for name in ("location.dat", os.path.join("sources", "cty.dat")):
+            shutil.copy(os.path.join(SOURCE, "data", name), data)
+        args = ["--at", "2027-03-20T18:00Z", "--home", "CN87", "JA1ABC"]
+        run = self.run_qrb("--sun", "--json", *args, cwd=data)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        o = json.loads(run.stdout)
+        stamp = lambda t: datetime.datetime.strptime(t, "%Y-%m-%dT%H:%M:%SZ").replace(
+            tzinfo=datetime.timezone.utc).timestamp()
+        for place, sun in (("CN87", o["home"]["sun"]), ("JA1", o["target"]["sun"])):
+            for event in ("civil_dawn", "sunrise", "sunset", "civil_dusk"):
+                self.assertAlmostEqual(stamp(sun[event]), stamp(table[(place, event)]),
+                                       delta=10, msg=(place, event))
+            self.assertAlmostEqual(sun["altitude"], float(table[(place, "altitude")]),
+                                   delta=0.01)
+            self.assertFalse(sun["grey_line"])
+        self.assertEqual(list(o["target"])[-2:], ["local_time", "sun"])
+        # The text: today's line unchanged, the sun's part after it, home's on a line first.
+        plain = self.run_qrb(*args, cwd=data).stdout.splitlines()
+        lines = self.run_qrb("--sun", *args, cwd=data).stdout.splitlines()
+        self.assertEqual(len(lines), 2)
+        self.assertTrue(lines[1].startswith(plain[0] + "  sun "), lines[1])
+        self.assertEqual(lines[0], "Home CN87 = 47.5000N 123.0000W (CN87mm)  sun dawn 13:44Z "
+                         "rise 14:15Z set 2027-03-21 02:25Z dusk 2027-03-21 02:55Z alt 33.6")
+        self.assertRegex(lines[1], r"  sun dawn 2027-03-19 20:20Z rise 2027-03-19 20:46Z "
+                         r"set 08:52Z dusk 09:18Z alt -33\.1$")
+        # Greenwich's sun at 1.1 degrees (the table's) at 18:00Z is not yet in the grey line,
+        # ten minutes later it is; Tromso's midsummer has no times.
+        for at, tail in (("18:00Z", " alt 1.1"), ("18:10Z", " grey line")):
+            run = self.run_qrb("--sun", "--at", "2027-03-20T" + at, "--home", "51.4769N 0E",
+                               "69.65N 18.96E", cwd=data)
+            self.assertTrue(run.stdout.splitlines()[0].endswith(tail), run.stdout)
+        run = self.run_qrb("--sun", "--at", "2027-06-21T12:00Z", "--home", "CN87",
+                           "69.65N 18.96E", cwd=data)
+        self.assertIn("sun dawn polar day rise polar day set polar day dusk polar day", run.stdout)
+        for bad in ("2027-02-30", "2027-03-20T24:00Z", "2027-03-20 18:00", "tomorrow"):
+            run = self.run_qrb("--sun", "--at", bad, "--home", "CN87", "FN42", cwd=data)
+            self.assertEqual(run.returncode, 2, (bad, run.stdout))
+            self.assertIn("invalid time", run.stderr)
+
     def test_json_holds_every_text_as_a_string(self):
         with open(os.path.join(self.dir, "location.dat"), "ab") as f:
             f.write(record("Q\"1\\", "Z\xfcrich", "", "", 47.37, -8.54))
