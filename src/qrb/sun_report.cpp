@@ -1,10 +1,10 @@
 #include "qrb/sun_report.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "geo/sun.h"
+#include "geo/utc_time.h"
 
 namespace {
 
@@ -68,47 +68,13 @@ bool grey_line(double altitude) {
 }  // namespace
 
 std::optional<std::time_t> parse_utc_moment(std::string_view text) {
-    // The shapes, digit by digit: a date, then minutes, then seconds.
-    constexpr std::string_view kDate = "dddd-dd-dd";
-    constexpr std::string_view kMinutes = "dddd-dd-ddTdd:ddZ";
-    constexpr std::string_view kSeconds = "dddd-dd-ddTdd:dd:ddZ";
-    std::string_view shape;
-    for (const std::string_view s : {kDate, kMinutes, kSeconds}) {
-        if (text.size() == s.size()) {
-            shape = s;
-        }
-    }
-    if (shape.empty()) {
+    // A date alone is its 00:00 UTC.
+    const std::optional<std::int64_t> moment =
+        text.size() == 10 ? parse_utc_time(std::string(text) + "T00:00Z") : parse_utc_time(text);
+    if (!moment) {
         return std::nullopt;
     }
-    for (std::size_t k = 0; k < shape.size(); ++k) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(text[k])) != 0;
-        if (shape[k] == 'd' ? !digit : text[k] != shape[k]) {
-            return std::nullopt;
-        }
-    }
-    const auto field = [&](std::size_t at, std::size_t n) {
-        int value = 0;
-        for (std::size_t k = at; k < at + n; ++k) {
-            value = value * 10 + (text[k] - '0');
-        }
-        return value;
-    };
-    std::tm tm{};
-    tm.tm_year = field(0, 4) - 1900;
-    tm.tm_mon = field(5, 2) - 1;
-    tm.tm_mday = field(8, 2);
-    tm.tm_hour = shape.size() > kDate.size() ? field(11, 2) : 0;
-    tm.tm_min = shape.size() > kDate.size() ? field(14, 2) : 0;
-    tm.tm_sec = shape == kSeconds ? field(17, 2) : 0;
-    const std::tm asked = tm;
-    const std::time_t t = timegm(&tm);
-    // Out-of-range fields come back carried into the next ones.
-    if (tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday ||
-        tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec) {
-        return std::nullopt;
-    }
-    return t;
+    return static_cast<std::time_t>(*moment);
 }
 
 std::string sun_text(const Station& s, std::time_t at) {
