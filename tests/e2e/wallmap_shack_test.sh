@@ -11,14 +11,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp "$source/data/location.dat" "$source/data/sources/cty.dat" .
-python3 - <<'PY'
-import struct
-def text(s, n): return s.encode() + b"\0" * (n - len(s))
-record = text("W7XYZ", 7) + text("Seattle", 19) + text("WA", 3) + text("USA", 13)
-open("HOMEQTH.DAT", "wb").write(record + struct.pack("<dd", 47.6, 122.33))
-PY
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=wallmap_lib.sh
+. "$source/tests/e2e/wallmap_lib.sh"
+seattle_folder "$source"
 
 # Page sizes: ISO 216 in millimetres, at 72/25.4 points to the millimetre (A1 594 x 841,
 # A0 841 x 1189), landscape the same paper turned.

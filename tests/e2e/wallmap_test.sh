@@ -14,14 +14,9 @@ done
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work"
-cp "$source/data/location.dat" "$source/data/sources/cty.dat" .
-python3 - <<'PY'
-import struct
-def text(s, n): return s.encode() + b"\0" * (n - len(s))
-record = text("W7XYZ", 7) + text("Seattle", 19) + text("WA", 3) + text("USA", 13)
-open("HOMEQTH.DAT", "wb").write(record + struct.pack("<dd", 47.6, 122.33))
-PY
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=wallmap_lib.sh
+. "$source/tests/e2e/wallmap_lib.sh"
+seattle_folder "$source"
 
 # The wall map of the issue: A3, with the field grid, from Seattle.
 # Paths to a record, coordinates and a locator; the distances and bearings checked against
