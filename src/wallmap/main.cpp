@@ -90,6 +90,21 @@ std::string map_date(const MapOptions& options) {
     return buffer;
 }
 
+// The grey line's moment: the one asked for, else SOURCE_DATE_EPOCH, else now.
+std::int64_t greyline_time(const MapOptions& options) {
+    if (options.greyline_time) {
+        return *options.greyline_time;
+    }
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && seconds >= 0) {
+            return seconds;
+        }
+    }
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 // Why the beam-heading list cannot be made without the country file it lists.
 std::string without_country_file(const CountryFile& country) {
     if (country.outcome == CtyRead::missing) {
@@ -138,6 +153,10 @@ int main(int argc, char** argv) {
     request.format = options.format;
     request.radius_km = options.radius_km;
     request.mono = options.mono;
+    request.greyline = options.greyline;
+    if (options.greyline) {
+        request.greyline_time = greyline_time(options);
+    }
     request.png_width_px = options.size_px;
     request.unit = options.unit;
     request.grid = options.grid;
