@@ -162,6 +162,16 @@ try:
                     unread += got is False
         if seen < 400 or unread > 0.1 * seen:
             failures.append(f"{city}: {unread} of {seen} sample points not land or sea")
+    # Without a moment, SOURCE_DATE_EPOCH's: the same file as the moment given.
+    runs = []
+    for moment, epoch in (([MOMENT], "0"), ([], str(UNIX))):
+        out = os.path.join(work, "epoch.png")
+        subprocess.run([MAP, out, "--size", "400", "--home", "CN87", "--greyline", *moment,
+                        "--date", "2027-06-21"],
+                       check=True, cwd=work, env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
+        runs.append(open(out, "rb").read())
+    if runs[0] != runs[1]:
+        failures.append("--greyline without a moment does not take SOURCE_DATE_EPOCH's")
 finally:
     shutil.rmtree(work)
 
