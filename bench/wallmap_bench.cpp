@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,6 +61,30 @@ void BM_WallmapA3Svg(benchmark::State& state) {
     render(state, seattle(OutputFormat::svg, {"a3", 297.0, 420.0}));
 }
 BENCHMARK(BM_WallmapA3Svg)->Unit(benchmark::kMillisecond);
+
+// The same with the grey line and a fourth path; the counter is its time over the plain one's.
+void BM_WallmapA3PdfGreyline(benchmark::State& state) {
+    const WallmapRequest plain = seattle(OutputFormat::pdf, {"a3", 297.0, 420.0});
+    WallmapRequest request = plain;
+    request.greyline = true;
+    request.greyline_time = 1813579200;  // 2027-06-21T12:00Z
+    request.targets.push_back({"PY", "", -23.55, -46.63});
+    const auto seconds = [](const WallmapRequest& r) {
+        const auto start = std::chrono::steady_clock::now();
+        const FileHandle out(std::tmpfile());
+        render_wallmap(r, out.get());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double base = seconds(plain);
+    double last = 0.0;
+    for (auto _ : state) {
+        last = seconds(request);
+        state.SetIterationTime(last);
+    }
+    state.counters["ratio_to_plain_a3"] = last / base;
+    state.counters["under_1s"] = last < 1.0 ? 1.0 : 0.0;
+}
+BENCHMARK(BM_WallmapA3PdfGreyline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A3 at 150 pixels per inch: 1754 x 2480.
 void BM_WallmapA3Png(benchmark::State& state) {

@@ -111,6 +111,11 @@ bool render_pages(const WallmapRequest& request, const std::string& title, int p
 
 // The map disc with everything on it and the compass ring round it.
 void paint_map(cairo_t* cr, const WallmapRequest& request, const Layout& layout);
+// The night side of the request's moment over land and sea, and the terminator, the
+// civil-twilight line and the subsolar point over the rest of the map.
+void paint_night(cairo_t* cr, const MapFrame& frame, const Layout& layout,
+                 const WallmapRequest& request);
+void paint_sun_lines(cairo_t* cr, const MapFrame& frame, const WallmapRequest& request);
 // The title block under the map.
 void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout& layout);
 // The home station's lines the title block begins with (callsign, place, locator and

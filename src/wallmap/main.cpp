@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +65,18 @@ std::string target_label(const Station& target) {
     return label;
 }
 
+// SOURCE_DATE_EPOCH's moment, when it is set to one.
+std::optional<std::int64_t> source_date_epoch() {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && seconds >= 0) {
+            return seconds;
+        }
+    }
+    return std::nullopt;
+}
+
 // The title block's date: --date, else SOURCE_DATE_EPOCH (for reproducible output), else
 // today's local date.
 std::string map_date(const MapOptions& options) {
@@ -70,14 +84,10 @@ std::string map_date(const MapOptions& options) {
         return *options.date;
     }
     std::time_t when = std::time(nullptr);
-    bool utc = false;
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
-        char* end = nullptr;
-        const long long seconds = std::strtoll(epoch, &end, 10);
-        if (*end == '\0' && seconds >= 0) {
-            when = static_cast<std::time_t>(seconds);
-            utc = true;
-        }
+    const std::optional<std::int64_t> epoch = source_date_epoch();
+    const bool utc = epoch.has_value();
+    if (epoch) {
+        when = static_cast<std::time_t>(*epoch);
     }
     std::tm parts{};
     if (utc) {
@@ -88,6 +98,17 @@ std::string map_date(const MapOptions& options) {
     char buffer[16];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &parts);
     return buffer;
+}
+
+// The grey line's moment: the one asked for, else SOURCE_DATE_EPOCH, else now.
+std::int64_t greyline_time(const MapOptions& options) {
+    if (options.greyline_time) {
+        return *options.greyline_time;
+    }
+    if (const std::optional<std::int64_t> epoch = source_date_epoch()) {
+        return *epoch;
+    }
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 // Why the beam-heading list cannot be made without the country file it lists.
@@ -138,6 +159,10 @@ int main(int argc, char** argv) {
     request.format = options.format;
     request.radius_km = options.radius_km;
     request.mono = options.mono;
+    request.greyline = options.greyline;
+    if (options.greyline) {
+        request.greyline_time = greyline_time(options);
+    }
     request.png_width_px = options.size_px;
     request.unit = options.unit;
     request.grid = options.grid;

@@ -57,6 +57,9 @@ class MapPainter {
         disc_path(layout_.radius);
         cairo_clip(cr_);
         land_and_sea();
+        if (request_.greyline) {
+            paint_night(cr_, frame_, layout_, request_);
+        }
         if (request_.borders) {
             borders();
         }
@@ -64,6 +67,9 @@ class MapPainter {
             grid_lines();
         }
         range_rings();
+        if (request_.greyline) {
+            paint_sun_lines(cr_, frame_, request_);
+        }
 
         // Labels claim their room in order of importance: the home station, the targets, the
         // range rings, the prefixes, and last the grid's field names.

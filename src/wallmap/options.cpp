@@ -8,6 +8,7 @@
 
 #include "geo/getpixel_location.h"
 #include "geo/units.h"
+#include "geo/utc_time.h"
 
 namespace {
 
@@ -168,6 +169,23 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
         if (flag && attached) {
             return fail("unknown option " + args[i]);
         }
+        if (arg == "--greyline") {
+            // The moment is optional: a following argument that is one is taken.
+            o.greyline = true;
+            if (attached) {
+                o.greyline_time = parse_utc_time(*attached);
+                if (!o.greyline_time) {
+                    return fail("--greyline takes a UTC time written like 2027-06-21T12:00Z, not " +
+                                *attached);
+                }
+            } else if (i + 1 < args.size()) {
+                if (const std::optional<std::int64_t> when = parse_utc_time(args[i + 1])) {
+                    o.greyline_time = when;
+                    ++i;
+                }
+            }
+            continue;
+        }
         if (arg == "-h" || arg == "--help") {
             o.help = true;
             return o;
@@ -277,6 +295,9 @@ std::optional<MapOptions> parse_options(const std::vector<std::string>& args, st
     }
     if (o.list && (o.title || o.radius_km > 0.0 || labels_given || o.mono)) {
         return fail("--title, --radius, --labels and --mono are for the map, not for --list");
+    }
+    if (o.list && o.greyline) {
+        return fail("--greyline is for the map, not for --list");
     }
     if (paper_given && text) {
         return fail("--paper is for PDF, SVG and PNG output only");

@@ -1,6 +1,7 @@
 // The command line of talvoren-map.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ struct MapOptions {
     double radius_km = 0.0;  // 0: the whole earth
     MapLabels labels = MapLabels::prefixes;
     bool mono = false;
+    bool greyline = false;
+    std::optional<std::int64_t> greyline_time;  // none: SOURCE_DATE_EPOCH, else now
 };
 
 // A distance such as 3000km or 1900mi in kilometres; nothing for another text, or one beyond

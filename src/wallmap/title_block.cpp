@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 #include <string>
 
 #include "geo/azimuthal.h"
 #include "geo/locator.h"
+#include "geo/utc_time.h"
 #include "wallmap/drawing.h"
 
 namespace {
@@ -37,6 +39,16 @@ std::string scale_number(double scale) {
         digits.insert(static_cast<std::size_t>(k), ",");
     }
     return digits;
+}
+
+// "2027-06-21 12:00 UTC".
+std::string utc_moment(std::int64_t unix_seconds) {
+    const std::time_t when = static_cast<std::time_t>(unix_seconds);
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    std::array<char, 16> date{};
+    std::strftime(date.data(), date.size(), "%Y-%m-%d", &parts);
+    return std::string(date.data()) + " " + utc_clock(unix_seconds).data() + " UTC";
 }
 
 }  // namespace
@@ -88,6 +100,10 @@ void paint_title_block(cairo_t* cr, const WallmapRequest& request, const Layout&
         text_at(cr, left, y,
                 "To " + format_number(rim_km(request) / unit_km(request.unit), 0) + " " +
                     unit_name(request.unit) + " from home");
+    }
+    if (request.greyline) {
+        y += 2.1 * unit;
+        text_at(cr, left, y, "Night and grey line at " + utc_moment(request.greyline_time));
     }
 
     // The scale, true along every line from home; beside a landscape map under the lines

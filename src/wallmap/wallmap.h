@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -48,6 +49,8 @@ struct WallmapRequest {
     std::string title;               // the title block's first line; empty: the home's callsign
     double radius_km = 0.0;          // the distance the disc reaches; 0: the antipode
     bool mono = false;               // grey levels only, for black-and-white printers
+    bool greyline = false;           // night, the terminator and the sun at greyline_time
+    std::int64_t greyline_time = 0;  // seconds since the Unix epoch, UTC
 };
 
 // The PNG's width and height in pixels for the request.

@@ -224,6 +224,30 @@ TEST(Options, VerboseIsAFlag) {
     EXPECT_EQ(error, "unknown option --verbose=yes");
 }
 
+// The moment is optional: an argument after --greyline is taken only when it is one.
+TEST(Options, GreylineTakesAnOptionalMoment) {
+    std::string error;
+    EXPECT_FALSE(parse_options({"m.pdf"}, &error).value().greyline);
+    const auto now = parse_options({"--greyline", "m.pdf"}, &error);
+    ASSERT_TRUE(now.has_value()) << error;
+    EXPECT_TRUE(now->greyline);
+    EXPECT_FALSE(now->greyline_time.has_value());
+    EXPECT_EQ(now->output, "m.pdf");
+    // date -u -d 2027-06-21T12:00Z +%s
+    const auto fixed = parse_options({"m.pdf", "--greyline", "2027-06-21T12:00Z"}, &error);
+    ASSERT_TRUE(fixed.has_value()) << error;
+    EXPECT_EQ(fixed->greyline_time, 1813579200);
+    EXPECT_EQ(
+        parse_options({"m.pdf", "--greyline=2027-06-21T12:00:30Z"}, &error).value().greyline_time,
+        1813579230);
+    EXPECT_FALSE(parse_options({"m.pdf", "--greyline=2027-02-30T12:00Z"}, &error).has_value());
+    EXPECT_EQ(error,
+              "--greyline takes a UTC time written like 2027-06-21T12:00Z, not "
+              "2027-02-30T12:00Z");
+    EXPECT_FALSE(parse_options({"h.csv", "--list", "--greyline"}, &error).has_value());
+    EXPECT_EQ(error, "--greyline is for the map, not for --list");
+}
+
 TEST(Options, PaperFollowsTheLocale) {
     const struct {
         const char *lc_all, *lc_paper, *lang, *paper;
