@@ -1,9 +1,11 @@
-// cty.dat as the country file is parsed, then the calls a table it accepted decides.
+// cty.dat as the country file is parsed, its release read, then the calls a table it accepted
+// decides.
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "db/cty.h"
+#include "db/cty_version.h"
 #include "text_input.h"
 
 namespace {
@@ -71,6 +73,11 @@ constexpr std::size_t kEntriesTried = 32;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A release is a date of the calendar, whatever surrounds it.
+    if (const auto version = cty_version(input_text(data, size))) {
+        check(*version >= 101 && *version <= 99991231 && *version % 100 >= 1 &&
+              *version % 100 <= 31 && cty_version_text(*version).size() == 10);
+    }
     CtyError error{};
     const auto table = parse_cty(input_text(data, size), &error);
     if (!table) {
